@@ -1,0 +1,20 @@
+// Body statistics: counts the characters of the body by class.
+//
+// The first character is read and counted before the end is tested, so a
+// scan that begins at the physical end counts one byte 26 as garbage, and a
+// 26 standing as the first character read is counted and passed; any later
+// 26 ends the count uncounted. TRun is the length of the run of "t" that
+// ends the counted characters, less one.
+#ifndef MSGSIEVE_ANALYSIS_COUNT_BODY_CHARS_H_
+#define MSGSIEVE_ANALYSIS_COUNT_BODY_CHARS_H_
+
+namespace msgsieve {
+
+struct RunState;
+
+// Expects WorkFile where the body begins; leaves it at the end of input.
+void CountBodyChars(RunState& rs);
+
+}  // namespace msgsieve
+
+#endif  // MSGSIEVE_ANALYSIS_COUNT_BODY_CHARS_H_

@@ -1,0 +1,57 @@
+#include "analysis/extract_bids.h"
+
+#include "core/io_error.h"
+#include "core/run_state.h"
+
+namespace msgsieve {
+
+void ExtractBid(std::string_view line, BoundedString<kMaxBidLength>& slot) {
+  slot.length = 0;
+  int d = Find("$", line);
+  if (d == 0) return;
+  for (std::size_t k = 1; k <= 13; ++k) {
+    std::size_t at = static_cast<std::size_t>(d) + k;  // position, from 1
+    if (at > line.size()) break;
+    char c = line[at - 1];
+    if (c == ':') continue;
+    if (c == ' ' || c == '{') break;
+    slot.chars[slot.length++] = c;
+  }
+  UpcaseText(slot);
+}
+
+SwapResult FindSwap(const BidTable& bids) {
+  SwapResult r;
+  int first = 0;
+  for (int i = 1; i <= kBidSlots && first == 0; ++i) {
+    if (!BidSlot(bids, i).Empty()) first = i;
+  }
+  if (first == 0) return r;
+  for (int j = first + 1; j <= kBidSlots; ++j) {
+    const auto& slot = BidSlot(bids, j);
+    if (!slot.Empty() && !Equal(slot, BidSlot(bids, first))) {
+      r.SwapAt = static_cast<std::uint8_t>(first);
+      r.Bid1Idx = static_cast<std::uint8_t>(first);
+      r.Bid2Idx = static_cast<std::uint8_t>(j);
+      break;
+    }
+  }
+  return r;
+}
+
+void ExtractBids(RunState& rs) {
+  Check(OpenRead(rs.WorkFile), CheckSite::kBidsRewind);
+  for (auto& slot : rs.bids.Slots) slot.length = 0;
+  std::int64_t n = 0;
+  bool at_end = false;
+  do {
+    Check(ReadLine(rs.WorkFile, rs.LineBuffer), CheckSite::kBidsRead);
+    if (!IsRLine(rs.LineBuffer)) break;
+    ++n;
+    if (n <= kBidSlots) ExtractBid(rs.LineBuffer, BidSlot(rs.bids, static_cast<int>(n)));
+    Check(AtEnd(rs.WorkFile, &at_end), CheckSite::kBidsRead);
+  } while (!at_end);
+  rs.swap = FindSwap(rs.bids);
+}
+
+}  // namespace msgsieve

@@ -1,0 +1,31 @@
+#include "console/usage.h"
+
+#include "core/io_error.h"
+#include "core/product.h"
+#include "core/run_state.h"
+
+namespace msgsieve {
+
+void ShowUsage(RunState& rs) {
+  static constexpr std::string_view kLines[] = {
+      "",
+      kBannerLine,
+      "",
+      "M_Filter for FBB. Puts Hold On Bulletins that:",
+      "",
+      "* Contains \"Garbage\" (ie. trunkated 7+ files)",
+      "* Are emty",
+      "* Have the BID Swapped",
+      "* Have a lot of ttttttttttt's in it",
+      "",
+      "Please Read the DOC-file. Send me Bug-reports!   73!",
+      "",
+  };
+  TextFile& screen = rs.WorkFile;
+  Bind(screen, "");
+  Check(Create(screen), CheckSite::kUsageCreate);
+  for (std::string_view line : kLines) Check(WriteLine(screen, line), CheckSite::kUsageWrite);
+  Check(Close(screen), CheckSite::kUsageClose);
+}
+
+}  // namespace msgsieve

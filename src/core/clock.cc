@@ -1,0 +1,26 @@
+#include "core/clock.h"
+
+#include <sys/time.h>
+#include <time.h>
+
+namespace msgsieve {
+
+ClockReading ReadClock() {
+  struct timeval tv;
+  ::gettimeofday(&tv, nullptr);
+  struct tm t;
+  time_t seconds = tv.tv_sec;
+  ::localtime_r(&seconds, &t);
+  ClockReading c;
+  c.Year = static_cast<std::uint16_t>(t.tm_year + 1900);
+  c.Month = static_cast<std::uint16_t>(t.tm_mon + 1);
+  c.Day = static_cast<std::uint16_t>(t.tm_mday);
+  c.DayOfWeek = static_cast<std::uint16_t>(t.tm_wday);
+  c.Hour = static_cast<std::uint16_t>(t.tm_hour);
+  c.Minute = static_cast<std::uint16_t>(t.tm_min);
+  c.Second = static_cast<std::uint16_t>(t.tm_sec > 59 ? 59 : t.tm_sec);
+  c.Hundredths = static_cast<std::uint16_t>(tv.tv_usec / 10000);
+  return c;
+}
+
+}  // namespace msgsieve

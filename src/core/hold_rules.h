@@ -1,0 +1,23 @@
+// The five hold rules, applied once each in a fixed order after the garbage
+// test; a later rule may undo what an earlier one decided, and reasons once
+// added stay in the list.
+//
+// 1. A t-run of 5 or more holds ("tttt").
+// 2. A body of only line ends holds a "P" to "SYSOP" and any "B" ("CR+LF");
+//    for anything else it accepts.
+// 3. Exactly one garbage character in a "P" accepts.
+// 4. A 7PLUS marker accepts.
+// 5. Swapped BIDs hold ("BID").
+// Then the verdict is final.
+#ifndef MSGSIEVE_CORE_HOLD_RULES_H_
+#define MSGSIEVE_CORE_HOLD_RULES_H_
+
+namespace msgsieve {
+
+struct RunState;
+
+void ApplyHoldRules(RunState& rs);
+
+}  // namespace msgsieve
+
+#endif  // MSGSIEVE_CORE_HOLD_RULES_H_

@@ -1,0 +1,31 @@
+#include "core/import_escape.h"
+
+#include "core/bounded_string.h"
+
+namespace msgsieve {
+
+bool IsImportCommand(std::string_view text) {
+  if (text.size() < 3 || text[0] != '/') return false;
+  char a = ToUpper(text[1]);
+  char b = ToUpper(text[2]);
+  return (a == 'E' && b == 'X') || (a == 'A' && (b == 'B' || b == 'C'));
+}
+
+std::size_t EscapeImportLine(std::string_view line, std::size_t* piece_fill, char* out) {
+  std::size_t fill = *piece_fill;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (fill == 0 && line[i] == '/' && IsImportCommand(line.substr(i))) {
+      out[n++] = ' ';
+      fill = 1;
+    }
+    char c = line[i];
+    out[n++] = c;
+    ++fill;
+    if (c == '\n' || fill == kImportPieceSize) fill = 0;
+  }
+  *piece_fill = fill;
+  return n;
+}
+
+}  // namespace msgsieve

@@ -1,0 +1,71 @@
+#include "core/io_error.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace msgsieve {
+
+int FormatRunTimeError(int code, CheckSite site, char* out) {
+  unsigned s = static_cast<unsigned>(site);
+  return std::snprintf(out, 48, "Runtime error %03d at %04X:%04X.\r\n", code, s >> 16, s & 0xFFFF);
+}
+
+void RunTimeError(int code, CheckSite site) {
+  char line[48];
+  int n = FormatRunTimeError(code, site, line);
+  const char* p = line;
+  while (n > 0) {
+    ssize_t w = ::write(1, p, static_cast<std::size_t>(n));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    p += w;
+    n -= static_cast<int>(w);
+  }
+  ::_exit(code);
+}
+
+namespace {
+
+// True when the directory that would hold path exists.
+bool ParentExists(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) return true;  // the current directory
+  char parent[4096];
+  std::size_t n = static_cast<std::size_t>(slash - path);
+  if (n == 0) return true;  // the root
+  if (n >= sizeof parent) return false;
+  std::memcpy(parent, path, n);
+  parent[n] = '\0';
+  struct stat st;
+  return ::stat(parent, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+int ErrnoToCode(int error_number, const char* path) {
+  switch (error_number) {
+    case ENOENT:
+      return (path == nullptr || ParentExists(path)) ? kFileNotFound : kPathNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return kAccessDenied;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case ENOSPC:
+    case EDQUOT:
+      return kDiskFull;
+    default:
+      return error_number;
+  }
+}
+
+}  // namespace msgsieve

@@ -1,0 +1,109 @@
+// The one failure path of a run: the run-time error report.
+//
+// Every operation on a channel or a file returns an error code, 0 for none.
+// Check() follows each of them at once: a non-zero code ends the run with the
+// line "Runtime error NNN at SSSS:OOOO." (CR LF) on the standard output and the
+// code as exit code. What earlier steps wrote stays written; output still held
+// in the buffer of another open channel is dropped, not written.
+//
+// The location names the check site: SSSS is the subsystem (0001 run driver,
+// 0002 configuration, 0003 message analysis, 0004 reports and notices, 0005
+// console), OOOO the step and operation within it (high byte: step, low
+// byte: operation). The values below are stable; docs/error-locations.md
+// lists them.
+#ifndef MSGSIEVE_CORE_IO_ERROR_H_
+#define MSGSIEVE_CORE_IO_ERROR_H_
+
+#include <cstdint>
+
+namespace msgsieve {
+
+// Error codes of the run-time error report.
+enum IoCode : int {
+  kIoOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kSharingViolation = 32,
+  kDiskFull = 101,
+  kNotOpen = 103,
+  kNotOpenForInput = 104,
+  kNotOpenForOutput = 105,
+  kDivisionByZero = 200,
+};
+
+enum class CheckSite : std::uint32_t {
+  // 0001: run driver and usage banner.
+  kUsageCreate = 0x0001'0101,
+  kUsageWrite = 0x0001'0102,
+  kUsageClose = 0x0001'0103,
+  kRunLock = 0x0001'0201,
+  // 0002: configuration.
+  kConfigOpen = 0x0002'0101,
+  kConfigRead = 0x0002'0102,
+  kConfigClose = 0x0002'0103,
+  // 0003: message analysis.
+  kMessageOpen = 0x0003'0101,
+  kMessageSize = 0x0003'0102,
+  kBidsRewind = 0x0003'0201,
+  kBidsRead = 0x0003'0202,
+  kHeaderRewind = 0x0003'0301,
+  kHeaderRead = 0x0003'0302,
+  kRLinesOpen = 0x0003'0311,
+  kRLinesWrite = 0x0003'0312,
+  kRLinesClose = 0x0003'0313,
+  kSevenPlusRewind = 0x0003'0401,
+  kSevenPlusRead = 0x0003'0402,
+  kBodyRewind = 0x0003'0501,
+  kBodyRead = 0x0003'0502,
+  kMessageClose = 0x0003'0503,
+  kGarbagePercent = 0x0003'0601,
+  // 0004: reports and notices.
+  kConsoleOpen = 0x0004'0101,
+  kConsoleWrite = 0x0004'0102,
+  kConsoleClose = 0x0004'0103,
+  kSummaryFileOpen = 0x0004'0111,
+  kSummaryFileWrite = 0x0004'0112,
+  kSummaryFileClose = 0x0004'0113,
+  kHeldLogOpen = 0x0004'0201,
+  kHeldLogWrite = 0x0004'0202,
+  kHeldLogClose = 0x0004'0203,
+  kNoticeOpen = 0x0004'0301,
+  kNoticeWrite = 0x0004'0302,
+  kNoticeClose = 0x0004'0303,
+  kCopyOpen = 0x0004'0311,
+  kCopyRead = 0x0004'0312,
+  kCopyClose = 0x0004'0313,
+  kReportLogOpen = 0x0004'0401,
+  kReportLogRead = 0x0004'0402,
+  kReportLogClose = 0x0004'0403,
+  kReportImportOpen = 0x0004'0411,
+  kReportImportWrite = 0x0004'0412,
+  kReportImportClose = 0x0004'0413,
+  kReportImportLock = 0x0004'0414,
+  kReportLogErase = 0x0004'0421,
+  kReportLogCreate = 0x0004'0422,
+  kReportLogWrite = 0x0004'0423,
+  kReportLogDone = 0x0004'0424,
+};
+
+// Ends the run with the run-time error report for code at site.
+[[noreturn]] void RunTimeError(int code, CheckSite site);
+
+// Does nothing for kIoOk; ends the run with the report otherwise.
+inline void Check(int code, CheckSite site) {
+  if (code != kIoOk) RunTimeError(code, site);
+}
+
+// Formats the report line, CR LF included, into out (at least 32 bytes);
+// gives its length.
+int FormatRunTimeError(int code, CheckSite site, char* out);
+
+// Maps an errno of a failed operation on path to the run's error code.
+// path may be null when the parent directory does not matter.
+int ErrnoToCode(int error_number, const char* path);
+
+}  // namespace msgsieve
+
+#endif  // MSGSIEVE_CORE_IO_ERROR_H_

@@ -1,0 +1,21 @@
+// The run driver: reads the command line, chooses the kind of run, has the
+// message analysed in fixed passes, applies the hold rules and the reports,
+// and gives the exit code. Input/output failures end the run inside the
+// steps (core/io_error.h).
+#ifndef MSGSIEVE_CORE_RUN_DRIVER_H_
+#define MSGSIEVE_CORE_RUN_DRIVER_H_
+
+namespace msgsieve {
+
+struct RunState;
+
+// Runs once on a fresh run state; gives the exit code: 0 accepts (and ends
+// every run that judges no message), 3 holds.
+int RunMsgsieve(RunState& rs, int argc, const char* const* argv);
+
+// Steps 8 to 16 of a filter run: the passes over the message file.
+void AnalyseMessage(RunState& rs);
+
+}  // namespace msgsieve
+
+#endif  // MSGSIEVE_CORE_RUN_DRIVER_H_

@@ -1,0 +1,114 @@
+// Text channels: whole-line reading and writing with the system's line rules.
+//
+// Reading: a line ends at a CR, and an LF right after that CR is skipped; a
+// lone LF is an ordinary character; the byte 26 ends the text (no line read
+// moves past it); a line longer than its target is cut and the rest of it
+// skipped. A read at the end gives the empty text and is no failure.
+// Writing: lines end in CR LF; nothing is added at Close (no end-of-file
+// byte). Output to a character device is passed on at every Write and
+// EndLine; other output is held in the channel's buffer until it is full and
+// at Close. OpenAppend cuts a trailing end-of-file mark: the first byte 26
+// among the file's last 128 bytes and everything after it.
+//
+// A channel bound to the empty name reads the standard input or writes the
+// standard output, which stay open when the channel is closed.
+//
+// Every operation gives an IoCode (0 for none); the caller passes it to
+// Check(). A failed open leaves the channel closed.
+//
+// Import mode: between the subject line and the "/EX" of a message written to
+// FBB's import file, a channel in import mode assembles each line and writes
+// it through EscapeImportLine (core/import_escape.h), so that no text taken
+// from a message can act as a command to FBB.
+#ifndef MSGSIEVE_CORE_TEXT_FILE_H_
+#define MSGSIEVE_CORE_TEXT_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/bounded_string.h"
+#include "core/fbb_host.h"
+
+namespace msgsieve {
+
+inline constexpr std::size_t kChannelBufferSize = 64 * 1024;
+// Longest line assembled in import mode before it is escaped; longer lines
+// are escaped and written in pieces at the same positions.
+inline constexpr std::size_t kImportLineSize = 1024;
+
+enum class ChannelState : std::uint8_t { kClosed, kReading, kWriting };
+
+struct TextFile {
+  BoundedString<79> name;  // as bound, cut to 79 characters
+  char path[kMaxPath] = {};  // the native path opened
+  bool standard = false;     // bound to the empty name: stdin / stdout
+  bool path_too_long = false;
+  bool owns_fd = false;
+  ChannelState state = ChannelState::kClosed;
+  bool device = false;       // writing to a character device
+  bool import_mode = false;  // escape import-file body lines
+  int fd = -1;
+  // Reading: unread bytes are buffer[pos, len); at_physical_end once the file
+  // gave no more bytes. Writing: buffer[0, len) waits to be written.
+  std::size_t pos = 0;
+  std::size_t len = 0;
+  bool at_physical_end = false;
+  // Import mode: the line assembled so far and the escape state carried over
+  // when a long line is written in pieces.
+  std::size_t line_len = 0;
+  std::size_t piece_fill = 0;
+  char line[kImportLineSize];
+  char buffer[kChannelBufferSize];
+};
+
+// Binds a closed channel to a native path, cut to 79 characters.
+void Bind(TextFile& f, std::string_view name);
+// Binds a closed channel to one of the fixed files in FBB's directory.
+void BindFbbFile(TextFile& f, std::string_view dos_name);
+
+int OpenRead(TextFile& f);
+int Create(TextFile& f);
+int OpenAppend(TextFile& f);
+int Close(TextFile& f);
+
+// Reads one line into target (capacity cap); *length gets the count taken.
+// Bytes of target beyond the new length are left as they were.
+int ReadLineRaw(TextFile& f, char* target, std::size_t cap, unsigned char* length);
+
+template <std::size_t N>
+int ReadLine(TextFile& f, BoundedString<N>& target) {
+  return ReadLineRaw(f, target.chars, N, &target.length);
+}
+
+// The next byte, moving past it; at the physical end 26, without moving.
+int ReadChar(TextFile& f, unsigned char* c);
+// True at the physical end or when the next byte is 26.
+int AtEnd(TextFile& f, bool* at_end);
+
+// Bulk access for the fast scans: *window gets the unread bytes in the
+// buffer, refilled when it is empty; an empty window means the physical end.
+int PeekBuffered(TextFile& f, std::string_view* window);
+// Moves past n bytes of the current window.
+inline void Advance(TextFile& f, std::size_t n) { f.pos += n; }
+
+int Write(TextFile& f, std::string_view text);
+int WriteInt(TextFile& f, std::int64_t value);
+int WriteBool(TextFile& f, bool value);
+int EndLine(TextFile& f);
+int WriteLine(TextFile& f, std::string_view text);
+
+// Import mode on or off; turning it off writes nothing (a line is only
+// pending between Write and EndLine).
+void SetImportMode(TextFile& f, bool on);
+
+// Deletes the file the closed channel is bound to; a missing file is code 2.
+int EraseFile(TextFile& f);
+
+// Size in bytes of the file at path (cut to 79), through an open for reading
+// and writing: a file that cannot be opened for writing fails.
+int FileSize(std::string_view path, std::int64_t* size);
+
+}  // namespace msgsieve
+
+#endif  // MSGSIEVE_CORE_TEXT_FILE_H_

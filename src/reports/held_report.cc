@@ -1,0 +1,200 @@
+#include "reports/held_report.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "config/file_exists.h"
+#include "core/clock.h"
+#include "core/fbb_host.h"
+#include "core/product.h"
+#include "core/run_lock.h"
+#include "core/run_state.h"
+#include "reports/held_log.h"
+#include "reports/hold_notices.h"
+#include "reports/summary.h"
+
+namespace msgsieve {
+
+namespace {
+
+constexpr CheckSite kLogRead = CheckSite::kReportLogRead;
+constexpr CheckSite kOut = CheckSite::kReportImportWrite;
+
+bool LogAtEnd(RunState& rs) {
+  bool at_end = false;
+  Check(AtEnd(rs.WorkFile, &at_end), kLogRead);
+  return at_end;
+}
+
+template <std::size_t N>
+void ReadLogLine(RunState& rs, BoundedString<N>& target) {
+  Check(ReadLine(rs.WorkFile, target), kLogRead);
+}
+
+// Opens the log again at its first byte and reads past the start line.
+void RewindLog(RunState& rs) {
+  Check(OpenRead(rs.WorkFile), CheckSite::kReportLogOpen);
+  ReadLogLine(rs, rs.LineBuffer);
+}
+
+// True when the records end right after the first line of one: the log was
+// cut short and the run must not report from it.
+bool LogEndsInsideRecord(RunState& rs) {
+  BoundedString<20> line;
+  bool cut = false;
+  while (!cut && !LogAtEnd(rs)) {
+    ReadLogLine(rs, line);
+    cut = LogAtEnd(rs);
+    for (int i = 2; i <= kRecordLines && !cut; ++i) ReadLogLine(rs, line);
+  }
+  RewindLog(rs);
+  return cut;
+}
+
+bool AnyEntryWantsReport(const FilterConfig& c) {
+  for (int i = 0; i < c.EntryCount; ++i) {
+    if (Equal(c.Entries[i].ReportKeyword, kReportKeyword)) return true;
+  }
+  return false;
+}
+
+void WarnLogKept(RunState& rs) {
+  static constexpr char kHead[] = "msgsieve: held-mail log ";
+  static constexpr char kTail[] = " ends inside a record; no report written, log kept\n";
+  const char* path = rs.WorkFile.path;
+  (void)!::write(2, kHead, sizeof kHead - 1);
+  (void)!::write(2, path, std::strlen(path));
+  (void)!::write(2, kTail, sizeof kTail - 1);
+}
+
+// Opens ReportOut on the import file: appending when it exists.
+void OpenImport(RunState& rs) {
+  Bind(rs.ReportOut, rs.config.ImportPath);
+  Check(FileExists(rs.config.ImportPath) ? OpenAppend(rs.ReportOut) : Create(rs.ReportOut),
+        CheckSite::kReportImportOpen);
+}
+
+void WriteReportMessage(RunState& rs, const NoticeEntry& entry, const ClockReading& clock,
+                        std::string_view log_date, std::string_view log_time) {
+  TextFile& out = rs.ReportOut;
+  BeginImportMessage(out, entry.To, rs.config.BbsCall, kReportSubject, kOut);
+  Check(WriteLine(out, ""), kOut);
+  Check(WriteLine(out, kBannerLine), kOut);
+  Check(WriteLine(out, ""), kOut);
+  Check(Write(out, "Report of HELD Mail in "), kOut);
+  Check(Write(out, rs.config.BbsCall), kOut);
+  Check(WriteLine(out, " BBS."), kOut);
+  Check(WriteLine(out, ""), kOut);
+  Check(Write(out, "From "), kOut);
+  Check(Write(out, log_date), kOut);
+  Check(Write(out, ", "), kOut);
+  Check(WriteLine(out, log_time), kOut);
+  Check(Write(out, "To   "), kOut);
+  WriteDateLine(out, clock, kOut);
+  Check(WriteLine(out, ""), kOut);
+  WriteTableHeader(out, kOut);
+
+  std::int64_t held_total = 0;
+  ReportRow& row = rs.row;
+  while (!LogAtEnd(rs)) {
+    ReadLogLine(rs, row.MailNr);
+    ReadLogLine(rs, row.Type);
+    ReadLogLine(rs, row.Mark);
+    ReadLogLine(rs, row.Size);
+    held_total += ParseInt(row.Size).value;
+    ReadLogLine(rs, row.To);
+    ReadLogLine(rs, row.Spare);
+    ReadLogLine(rs, row.From);
+    ReadLogLine(rs, row.Bid1);
+    ReadLogLine(rs, row.Bid2);
+    if (Equal(row.Bid1, row.Bid2)) Assign(row.Bid2, " ");
+    ReadLogLine(rs, row.Errors);
+    rs.row_text = BuildRowText(row);
+    Check(WriteLine(out, rs.row_text), kOut);
+  }
+
+  Check(WriteLine(out, "=============================================================================="),
+        kOut);
+  Check(WriteLine(out, "Total size of HELD Mails:"), kOut);
+  Check(WriteLine(out, ""), kOut);
+  Text255 total = FormatInt(held_total);
+  for (int i = total.length; i < 16; ++i) Check(Write(out, " "), kOut);
+  Check(Write(out, total), kOut);
+  Check(WriteLine(out, " bytes"), kOut);
+  Check(WriteLine(out, ""), kOut);
+  Check(WriteLine(out, ""), kOut);
+  Check(WriteLine(out, "Please send me \"bug-reports\" !"), kOut);
+  Check(WriteLine(out, ""), kOut);
+  Check(WriteLine(out, "Any suggestions of improvments / changes are welcome,"), kOut);
+  Check(WriteLine(out, "so I can make MSGSIEVE better. 73! de Tamo QQ0AAA"), kOut);
+  Check(WriteLine(out, ""), kOut);
+  EndImportMessage(out, kOut);
+}
+
+}  // namespace
+
+void RunHeldReport(RunState& rs) {
+  const ClockReading clock = ReadClock();
+  rs.run_lock_fd = LockRuns();
+  TextFile& log = rs.WorkFile;
+  BindFbbFile(log, kHeldLogFileName);
+  if (!FbbFileExists(kHeldLogFileName)) {
+    Check(Create(log), CheckSite::kReportLogCreate);
+    WriteDateLine(log, clock, CheckSite::kReportLogWrite);
+    Check(Close(log), CheckSite::kReportLogDone);
+  }
+  Check(OpenRead(log), CheckSite::kReportLogOpen);
+  ReadLogLine(rs, rs.LineBuffer);
+  BoundedString<12> log_date = Make<12>(Copy(rs.LineBuffer, 1, 10));
+  BoundedString<12> log_time = Make<12>(Copy(rs.LineBuffer, 13, 8));
+
+  if (LogAtEnd(rs)) {  // no record: nothing to report, the log stays
+    Check(Close(log), CheckSite::kReportLogClose);
+    UnlockRuns(rs.run_lock_fd);
+    rs.run_lock_fd = -1;
+    return;
+  }
+
+  const bool wanted = AnyEntryWantsReport(rs.config);
+  const bool cut_short = wanted && LogEndsInsideRecord(rs);
+
+  ImportLock import_lock;
+  if (ImportIsRegularFile(rs.config.ImportPath)) {
+    Check(TakeImportLock(rs.config.ImportPath, import_lock), CheckSite::kReportImportLock);
+  }
+  if (cut_short) {
+    // Keep the import file exactly as it is; only a missing one is created.
+    if (!FileExists(rs.config.ImportPath)) {
+      OpenImport(rs);
+      Check(Close(rs.ReportOut), CheckSite::kReportImportClose);
+    }
+    ReleaseImportLock(import_lock);
+    WarnLogKept(rs);
+    Check(Close(log), CheckSite::kReportLogClose);
+    UnlockRuns(rs.run_lock_fd);
+    rs.run_lock_fd = -1;
+    return;
+  }
+
+  OpenImport(rs);
+  for (int i = 0; i < rs.config.EntryCount; ++i) {
+    const NoticeEntry& entry = rs.config.Entries[i];
+    if (!Equal(entry.ReportKeyword, kReportKeyword)) continue;
+    WriteReportMessage(rs, entry, clock, log_date, log_time);
+    RewindLog(rs);
+  }
+  Check(Close(log), CheckSite::kReportLogClose);
+  Check(Close(rs.ReportOut), CheckSite::kReportImportClose);
+  ReleaseImportLock(import_lock);
+
+  BindFbbFile(log, kHeldLogFileName);
+  Check(EraseFile(log), CheckSite::kReportLogErase);
+  Check(Create(log), CheckSite::kReportLogCreate);
+  WriteDateLine(log, clock, CheckSite::kReportLogWrite);
+  Check(Close(log), CheckSite::kReportLogDone);
+  UnlockRuns(rs.run_lock_fd);
+  rs.run_lock_fd = -1;
+}
+
+}  // namespace msgsieve
