@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing msgsieve need, when
+# they are missing. Needs root (or sudo) for apt-get.
+set -euo pipefail
+
+need=()
+have_cmd() { command -v "$1" >/dev/null 2>&1; }
+have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
+have_cmd cmake || need+=(cmake)
+have_cmd g++ || need+=(g++)
+have_cmd make || need+=(make)
+have_pkg libgtest-dev || need+=(libgtest-dev)
+# The integration test runs the real FBB daemon.
+{ [ -x /usr/sbin/xfbbd ] && [ -x /usr/sbin/xfbbC ]; } || need+=(fbb)
+for extra in ${MSGSIEVE_EXTRA_PACKAGES:-}; do have_pkg "$extra" || need+=("$extra"); done
+
+[ ${#need[@]} -eq 0 ] && exit 0
+echo "install-deps: installing ${need[*]}"
+SUDO=
+if [ "$(id -u)" != 0 ]; then
+  have_cmd sudo || { echo "install-deps: need root to install ${need[*]}" >&2; exit 1; }
+  SUDO=sudo
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq || echo "install-deps: apt-get update failed; trying the install anyway" >&2
+$SUDO apt-get install -y -qq "${need[@]}" >/dev/null || {
+  echo "install-deps: could not install ${need[*]} with apt-get" >&2
+  exit 1
+}

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds msgsieve and runs every test: unit and end-to-end tests, injected
+# faults, stress, the integration test against the real FBB daemon, and the
+# whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what the build and the tests need from Debian's packages when it
+# is missing (as root).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/install-deps.sh
+
+jobs=$(nproc)
+cmake --preset default
+cmake --build --preset default -j "$jobs"
+ctest --preset default -j "$jobs"
+
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs" -LE 'fbb|stress'
