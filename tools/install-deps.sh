@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing msgsieve need, when
 # they are missing. Needs root (or sudo) for apt-get.
+#   install-deps.sh             everything the tests need
+#   install-deps.sh --build     only what building the program needs
 set -euo pipefail
+build_only=0
+[ "${1:-}" = --build ] && build_only=1
 
 need=()
 have_cmd() { command -v "$1" >/dev/null 2>&1; }
@@ -10,10 +14,11 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok
 have_cmd cmake || need+=(cmake)
 have_cmd g++ || need+=(g++)
 have_cmd make || need+=(make)
-have_pkg libgtest-dev || need+=(libgtest-dev)
-# The integration test runs the real FBB daemon.
-{ [ -x /usr/sbin/xfbbd ] && [ -x /usr/sbin/xfbbC ]; } || need+=(fbb)
-for extra in ${MSGSIEVE_EXTRA_PACKAGES:-}; do have_pkg "$extra" || need+=("$extra"); done
+if [ "$build_only" = 0 ]; then
+  have_pkg libgtest-dev || need+=(libgtest-dev)
+  # The integration test runs the real FBB daemon.
+  { [ -x /usr/sbin/xfbbd ] && [ -x /usr/sbin/xfbbC ]; } || need+=(fbb)
+fi
 
 [ ${#need[@]} -eq 0 ] && exit 0
 echo "install-deps: installing ${need[*]}"

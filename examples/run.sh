@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds msgsieve and runs it on the example FBB directory, in a scratch copy
+# so that the repository stays clean: three incoming bulletins (one clean, one
+# with a swapped BID, one whose body is garbage), then a held-mail report run.
+# Shows what each run printed, its exit code, and every file it wrote.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/.." && pwd)
+
+bash "$top/tools/install-deps.sh" --build
+cd "$top"
+cmake --preset default >/dev/null
+cmake --build --preset default --target msgsieve -j "$(nproc)" >/dev/null
+bin=$top/build/default/msgsieve
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/msgsieve-example.XXXXXX")
+cp -r "$here/fbb" "$here/data" "$scratch/"
+cd "$scratch"
+export MSGSIEVE_FBB_DIR=$scratch/fbb
+
+show() {  # prints a text file with its CR LF line ends as plain lines
+  printf -- '----- %s -----\n' "$1"
+  LC_ALL=C sed 's/\r$//' "$1" | LC_ALL=C tr -c '\n\040-\176' '.'
+}
+
+run() {
+  printf '\n===== msgsieve %s\n' "$*"
+  set +e
+  "$bin" "$@" | LC_ALL=C sed 's/\r$//'
+  rc=${PIPESTATUS[0]}
+  set -e
+  printf '===== exit code %s (%s)\n' "$rc" "$([ "$rc" = 0 ] && echo accept || echo hold)"
+}
+
+# FBB calls the filter as: m_filter <message file> <type> <from> <to> 0
+run ./data/mail/mail5/m_012345.mes B QQ9ZZZ ALL 0
+run ./data/mail/mail5/m_012346.mes B QQ9ZZZ ALL 0
+run ./data/mail/mail5/m_012347.mes B QQ9XXX ALL 0
+
+printf '\n===== files written in the FBB directory and the import file\n'
+for f in fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP mail.in; do show "$f"; done
+
+run /REPORT
+show mail.in
+show fbb/HELDLOG.REP
+printf '\nScratch directory: %s\n' "$scratch"
