@@ -14,8 +14,9 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok
 have_cmd cmake || need+=(cmake)
 have_cmd g++ || need+=(g++)
 have_cmd make || need+=(make)
+# The default preset configures the unit tests too.
+have_pkg libgtest-dev || need+=(libgtest-dev)
 if [ "$build_only" = 0 ]; then
-  have_pkg libgtest-dev || need+=(libgtest-dev)
   # The integration test runs the real FBB daemon.
   { [ -x /usr/sbin/xfbbd ] && [ -x /usr/sbin/xfbbC ]; } || need+=(fbb)
 fi

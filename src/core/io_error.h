@@ -38,7 +38,6 @@ enum class CheckSite : std::uint32_t {
   kUsageCreate = 0x0001'0101,
   kUsageWrite = 0x0001'0102,
   kUsageClose = 0x0001'0103,
-  kRunLock = 0x0001'0201,
   // 0002: configuration.
   kConfigOpen = 0x0002'0101,
   kConfigRead = 0x0002'0102,
