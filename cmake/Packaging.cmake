@@ -1,0 +1,62 @@
+# The Debian package, built with CPack: `cpack --preset deb` after a build of
+# the preset "package" (tools/build-deb.sh does all of it).
+#
+# The package holds only what the install rules put under /usr: the filter
+# in /usr/sbin, its manual pages, the example configuration, the copyright
+# file and the Debian changelog. It has no maintainer scripts and no
+# conffiles, so installing or removing it never touches FBB's configuration;
+# linking the filter into FBB's filter directory is left to the sysop.
+
+# Debian wants these two in /usr/share/doc/<package>; the changelog
+# compressed like the manual pages, reproducibly.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(_msgsieve_changelog ${PROJECT_BINARY_DIR}/packaging/changelog.Debian)
+add_custom_command(
+  OUTPUT ${_msgsieve_changelog}.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/changelog ${_msgsieve_changelog}
+  COMMAND ${MSGSIEVE_GZIP} -9nf ${_msgsieve_changelog}
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
+  COMMENT "Compressing the Debian changelog"
+  VERBATIM)
+add_custom_target(debian_changelog ALL DEPENDS ${_msgsieve_changelog}.gz)
+install(FILES ${_msgsieve_changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(MSGSIEVE_MAINTAINER "msgsieve developers <msgsieve@example.org>" CACHE STRING
+    "Maintainer field of the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME msgsieve)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "message filter for the FBB packet-radio bulletin board system")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "msgsieve is run by FBB (xfbbd) as its external message filter, once for
+every incoming message. It holds messages whose body is largely garbage (such
+as truncated 7PLUS files), empty bulletins, messages whose R: header lines
+carry differing BIDs and messages that end in a long run of the letter t;
+everything else is accepted.
+
+Every filter run prints a summary for the sender's channel; held messages are
+logged, announced to the sysop by hold notices that FBB imports as mail, and
+signalled on the PC speaker. A report run (msgsieve /REPORT), started from
+cron, sends the sysop a report of the held mail.
+
+FBB's filter directory must hold a link to /usr/sbin/msgsieve named m_filter;
+see msgsieve(8).")
+set(CPACK_PACKAGE_CONTACT "${MSGSIEVE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MSGSIEVE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_ENHANCES fbb)
+# Depends from dpkg-shlibdeps. The filter is linked statically by default, so
+# it needs no shared library and the field comes out empty; a build with
+# MSGSIEVE_STATIC=OFF gets its libc6, libgcc-s1 and libstdc++6 dependencies.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/deb)
+
+include(CPack)
