@@ -10,23 +10,25 @@ if(NOT MSGSIEVE_GZIP)
   message(FATAL_ERROR "gzip is needed to compress the manual pages (Debian package gzip)")
 endif()
 
-# gzip -9n: best compression, no name and no time stamp in the header, so
-# the compressed pages are the same from build to build.
-set(MSGSIEVE_MAN_PAGES msgsieve.8 msgsieve.cfg.5)
-set(_msgsieve_man_gz)
-foreach(page IN LISTS MSGSIEVE_MAN_PAGES)
-  set(_in ${PROJECT_SOURCE_DIR}/man/${page})
-  set(_out ${PROJECT_BINARY_DIR}/man/${page})
+# Compresses <source> into <output>.gz at build time. gzip -9n: best
+# compression, no name and no time stamp in the header, so the result is the
+# same from build to build. Packaging.cmake uses it for the Debian changelog.
+function(msgsieve_gzip source output)
   add_custom_command(
-    OUTPUT ${_out}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${_in} ${_out}
-    COMMAND ${MSGSIEVE_GZIP} -9nf ${_out}
-    DEPENDS ${_in}
-    COMMENT "Compressing manual page ${page}"
+    OUTPUT ${output}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${output}
+    COMMAND ${MSGSIEVE_GZIP} -9nf ${output}
+    DEPENDS ${source}
+    COMMENT "Compressing ${source}"
     VERBATIM)
-  list(APPEND _msgsieve_man_gz ${_out}.gz)
+endfunction()
+
+set(_msgsieve_man_gz)
+foreach(page msgsieve.8 msgsieve.cfg.5)
+  msgsieve_gzip(${PROJECT_SOURCE_DIR}/man/${page} ${PROJECT_BINARY_DIR}/man/${page})
+  list(APPEND _msgsieve_man_gz ${PROJECT_BINARY_DIR}/man/${page}.gz)
   string(REGEX MATCH "[0-9]$" _section ${page})
-  install(FILES ${_out}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${_section})
+  install(FILES ${PROJECT_BINARY_DIR}/man/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${_section})
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${_msgsieve_man_gz})
 

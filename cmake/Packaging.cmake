@@ -7,17 +7,11 @@
 # conffiles, so installing or removing it never touches FBB's configuration;
 # linking the filter into FBB's filter directory is left to the sysop.
 
-# Debian wants these two in /usr/share/doc/<package>; the changelog
-# compressed like the manual pages, reproducibly.
+# Debian wants these two in /usr/share/doc/<package>, the changelog
+# compressed (msgsieve_gzip of Install.cmake).
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 set(_msgsieve_changelog ${PROJECT_BINARY_DIR}/packaging/changelog.Debian)
-add_custom_command(
-  OUTPUT ${_msgsieve_changelog}.gz
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/changelog ${_msgsieve_changelog}
-  COMMAND ${MSGSIEVE_GZIP} -9nf ${_msgsieve_changelog}
-  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
-  COMMENT "Compressing the Debian changelog"
-  VERBATIM)
+msgsieve_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${_msgsieve_changelog})
 add_custom_target(debian_changelog ALL DEPENDS ${_msgsieve_changelog}.gz)
 install(FILES ${_msgsieve_changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

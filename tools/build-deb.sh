@@ -13,20 +13,12 @@ cd "$(dirname "$0")/.."
 install_test=1
 [ "${1:-}" = --no-install ] && install_test=0
 
-have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+me=build-deb
+. tools/check-lib.sh
 
 bash tools/install-deps.sh --build
 # cpack's Depends computation needs dpkg-shlibdeps (dpkg-dev) and file.
-missing=()
-for p in dpkg-dev file; do have_pkg "$p" || missing+=("$p"); done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "build-deb: installing ${missing[*]}"
-  [ "$(id -u)" = 0 ] || { echo "build-deb: need root to install ${missing[*]}" >&2; exit 2; }
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y -qq "${missing[@]}" >/dev/null ||
-    { apt-get update -qq && apt-get install -y -qq "${missing[@]}" >/dev/null; } ||
-    { echo "build-deb: could not install ${missing[*]} with apt-get" >&2; exit 2; }
-fi
+install_missing dpkg-dev file
 
 cmake --preset package >/dev/null
 cmake --build --preset package -j "$(nproc)" >/dev/null
@@ -45,19 +37,6 @@ if have_pkg msgsieve; then
   exit 2
 fi
 
-pass=0
-fail=0
-check() {  # check <description> <command...>
-  local what=$1
-  shift
-  if "$@"; then
-    pass=$((pass + 1))
-  else
-    fail=$((fail + 1))
-    echo "FAIL: $what" >&2
-  fi
-}
-
 # What FBB keeps: its configuration, its data and its filter directories.
 fbb_state() {
   local d
@@ -68,6 +47,8 @@ fbb_state() {
   return 0
 }
 before=$(fbb_state)
+banner=$(mktemp)
+trap 'rm -f "$banner"' EXIT
 
 check "the package has no conffiles or maintainer scripts" \
   test -z "$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -v -x -e ./ -e ./control -e ./md5sums)"
@@ -75,11 +56,7 @@ check "every file of the package lies under /usr" \
   test -z "$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./usr/' | grep -v -x './')"
 
 check "dpkg -i installs the package" dpkg -i "$deb"
-banner_ok() {
-  local out
-  out=$(/usr/sbin/msgsieve) || return 1
-  grep -q $'^MSGSIEVE v1\\.78 .*\r$' <<<"$out"
-}
+banner_ok() { /usr/sbin/msgsieve >"$banner" && has_banner "$banner"; }
 check "/usr/sbin/msgsieve prints its banner and exits 0" banner_ok
 check "man finds msgsieve(8)" test "$(man -w 8 msgsieve)" = /usr/share/man/man8/msgsieve.8.gz
 check "man finds msgsieve.cfg(5)" test "$(man -w 5 msgsieve.cfg)" = /usr/share/man/man5/msgsieve.cfg.5.gz
@@ -90,5 +67,4 @@ check "dpkg no longer knows the package" test "$(dpkg-query -W -f='${db:Status-A
 after=$(fbb_state)
 check "FBB's configuration, data and filter directories are untouched" test "$before" = "$after"
 
-echo "build-deb: $pass passed, $fail failed"
-[ "$fail" = 0 ]
+finish

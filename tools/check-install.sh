@@ -7,12 +7,11 @@
 # on. Prints "N passed, N failed" and exits non-zero on a failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-top=$PWD
+me=check-install
+. tools/check-lib.sh
 
 bash tools/install-deps.sh --build
-for cmd in man gzip; do
-  command -v "$cmd" >/dev/null || { echo "check-install: needs $cmd (Debian packages man-db, gzip)" >&2; exit 2; }
-done
+install_missing man-db groff-base gzip
 
 cmake --preset package >/dev/null
 cmake --build --preset package -j "$(nproc)" >/dev/null
@@ -20,19 +19,6 @@ cmake --build --preset package -j "$(nproc)" >/dev/null
 stage=$(mktemp -d "${TMPDIR:-/tmp}/msgsieve-stage.XXXXXX")
 trap 'rm -rf "$stage" "$stage.banner"' EXIT
 cmake --install build/package --prefix "$stage" >/dev/null
-
-pass=0
-fail=0
-check() {  # check <description> <command...>
-  local what=$1
-  shift
-  if "$@"; then
-    pass=$((pass + 1))
-  else
-    fail=$((fail + 1))
-    echo "FAIL: $what" >&2
-  fi
-}
 
 expected="sbin/msgsieve
 share/doc/msgsieve/changelog.Debian.gz
@@ -49,8 +35,7 @@ $actual" test "$actual" = "$expected"
 
 check "sbin/msgsieve is executable" test -x "$stage/sbin/msgsieve"
 banner_ok() {
-  "$stage/sbin/msgsieve" >"$stage.banner" || return 1
-  [ "$(wc -l <"$stage.banner")" = 12 ] && grep -q $'^MSGSIEVE v1\\.78 .*\r$' "$stage.banner"
+  "$stage/sbin/msgsieve" >"$stage.banner" && [ "$(wc -l <"$stage.banner")" = 12 ] && has_banner "$stage.banner"
 }
 check "the staged filter prints its 12-line banner and exits 0" banner_ok
 
@@ -74,5 +59,4 @@ for page in man/msgsieve.8 man/msgsieve.cfg.5; do
 done
 check "changelog.Debian.gz is a gzip file" gzip -t "$stage/share/doc/msgsieve/changelog.Debian.gz"
 
-echo "check-install: $pass passed, $fail failed"
-[ "$fail" = 0 ]
+finish

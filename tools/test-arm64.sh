@@ -15,19 +15,11 @@ cd "$(dirname "$0")/.."
 top=$PWD
 sysroot=/usr/aarch64-linux-gnu
 
-have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+me=test-arm64
+. tools/check-lib.sh
 
 bash tools/install-deps.sh --build
-missing=()
-for p in g++-aarch64-linux-gnu qemu-user-static googletest file; do have_pkg "$p" || missing+=("$p"); done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "test-arm64: installing ${missing[*]}"
-  [ "$(id -u)" = 0 ] || { echo "test-arm64: need root to install ${missing[*]}" >&2; exit 2; }
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y -qq "${missing[@]}" >/dev/null ||
-    { apt-get update -qq && apt-get install -y -qq "${missing[@]}" >/dev/null; } ||
-    { echo "test-arm64: could not install ${missing[*]} with apt-get" >&2; exit 2; }
-fi
+install_missing g++-aarch64-linux-gnu qemu-user-static googletest file
 qemu=$(command -v qemu-aarch64-static) || { echo "test-arm64: qemu-aarch64-static is missing" >&2; exit 2; }
 jobs=$(nproc)
 
