@@ -1,0 +1,887 @@
+#!/usr/bin/env bash
+# Writes the end-to-end cases: tests/e2e/cases/<name>/ for the registered
+# ones and tests/e2e/pending/<name>/ for those that wait for a fix in
+# msgsieve. Every input and every expectation is written here, with its exact
+# bytes (lines end in CR LF), so that the cases can be reviewed in one place
+# and nobody edits CR LF files by hand. The case format is in README.md.
+#
+#   make_cases.sh           rewrites cases/ and pending/
+#   make_cases.sh --check   fails when cases/ or pending/ differ from what
+#                           this script writes
+#
+# Writing conventions below: crlf ends each argument with CR LF; lines does
+# the same for each line of its standard input and drops one final "|", which
+# marks trailing blanks so that they can be seen.
+set -euo pipefail
+export LC_ALL=C
+here=$(cd "$(dirname "$0")" && pwd)
+out=$here
+check=0
+if [ "${1:-}" = --check ]; then
+  check=1
+  out=$(mktemp -d)
+  trap 'rm -rf "$out"' EXIT
+fi
+rm -rf "$out/cases" "$out/pending"
+mkdir -p "$out/cases"
+
+# Cases whose expectation msgsieve does not meet yet; they go to pending/.
+pending=" "
+
+# --- case writing ------------------------------------------------------------
+
+case_dir=
+new_case() {  # name
+  local where=cases
+  [[ $pending == *" $1 "* ]] && where=pending
+  case_dir=$out/$where/$1
+  mkdir -p "$case_dir/expect"
+}
+args() { printf '%s\n' "$@" >"$case_dir/args"; }
+expect_exit() { printf '%s\n' "$1" >"$case_dir/expect/exit"; }
+put() {  # path in the case directory; the content comes on stdin
+  mkdir -p "$(dirname "$case_dir/$1")"
+  cat >"$case_dir/$1"
+}
+# Puts the same content, from stdin, into the initial and the expected
+# directory: a file the run must leave as it is.
+keep() {  # fbb/NAME or cwd/NAME
+  put "$1"
+  put "expect/$1" <"$case_dir/$1"
+}
+
+crlf() {
+  local l
+  for l; do printf '%s\r\n' "$l"; done
+}
+lines() {
+  local l
+  while IFS= read -r l; do printf '%s\r\n' "${l%|}"; done
+}
+repeat() { printf "$1%.0s" $(seq "$2"); }  # text, count
+
+# --- fixed texts of the program ------------------------------------------------
+
+banner='MSGSIEVE v1.78 - msgsieve, the message filter for Linux FBB'
+
+table_header() {
+  lines <<'EOF'
+Mailnr TD Size   To     From   BID #1        BID #2        Error:
+====== == ====== ====== ====== ============= ============= ===================
+EOF
+}
+
+# Lines 1 to 7 of a hold notice and the table header of its summary.
+notice_head() {  # to, BBS call, message number, reason text
+  crlf "SP $1 < $2" "HOLD: Nr $3" '' "$banner" '' '' "$4" ''
+  table_header
+}
+
+report_message() {  # to, "From" date and time, total line; rows on stdin
+  crlf "SP $1 < QQ0AAA" 'HELD Mail Report' '' "$banner" '' 'Report of HELD Mail in QQ0AAA BBS.' '' \
+    "From $2" 'To   @NOW@' ''
+  table_header
+  lines
+  crlf "$(repeat = 78)" 'Total size of HELD Mails:' '' "$3" '' '' 'Please send me "bug-reports" !' '' \
+    'Any suggestions of improvments / changes are welcome,' \
+    'so I can make MSGSIEVE better. 73! de Tamo QQ0AAA' '' /EX
+}
+
+# One record of the held-mail log: number, type, 7PLUS mark, size, to,
+# (reserved empty line), from, BID #1, BID #2, reasons.
+log_record() { crlf "$1" "$2" "$3" "$4" "$5" '' "$6" "$7" "$8" "$9"; }
+
+config() { crlf '# msgsieve configuration of the test BBS' "$@"; }
+
+# --- messages ------------------------------------------------------------------
+
+# A bulletin with two R: lines carrying the same BID, a "From:" block and text.
+msg_clean() {
+  crlf 'R:261222/0912Z @:QQ0AAA.#QQ.EU #:4711 [Testcity] $:4711_QQ9ZZZ' \
+    'R:261222/0905Z @:QQ9ZZZ.#QQ.EU #:102 [Othertown] $:4711_QQ9ZZZ' \
+    '' 'From: QQ9ZZZ@QQ9ZZZ.#QQ.EU' 'To  : ALL@EU' '' 'Hello all,' '' \
+    'the club station is on the air on Saturday from 09:00 local time.' '73 de QQ9ZZZ'
+}
+
+# 16 garbage bytes (0x01, 0x02, 0x1B, 0x7F to 0xAD, 0xE0 to 0xFF) with the
+# ordinary 0xAE, 0xB2 and 0xDF, then the box-drawing 0xB3 to 0xDE.
+garbage_lines() {
+  printf '\x8e\x99\x9a\xe1\xf7\xfe\x01\x02\x1b\x7f\x80\x90\xa0\xad\xe0\xff\xae\xb2\xdf\r\n'
+  printf '\xb3\xc4\xcd\xde\r\n'
+}
+
+# A truncated 7PLUS part without its marker line: 16 garbage characters
+# among 49, 32 %.
+msg_garbage() {
+  crlf 'R:261222/1012Z @:QQ0AAA.#QQ.EU #:4720 [Testcity] $:4720_QQ9XXX' \
+    'R:261222/1001Z @:QQ9XXX.#QQ.EU #:77 [Farville] $:4720_QQ9XXX' \
+    '' 'From: QQ9XXX@QQ9XXX.#QQ.EU' 'To  : ALL@EU' '' '7PLUS file part 2 of 3 follows'
+  garbage_lines
+}
+
+# The same garbage after a 7PLUS marker line: 16 among 74, 21 %.
+msg_7plus() {
+  crlf 'R:261222/1112Z @:QQ0ZZZ.#QQ.EU #:4721 [Testcity] $:4721_QQ9XXX' \
+    '' 'From: QQ9XXX@QQ9XXX.#QQ.EU' 'To  : ALL@EU' '' \
+    ' go_7+. 002 of 003 QQPROG.ZIP 0010240 A5C3 (7PLUS v2.2)'
+  garbage_lines
+}
+
+# BIDs A, a (the same once upper-cased) and B, and a 7PLUS marker.
+msg_swap() {
+  crlf 'R:261222/1212Z @:QQ0ZZZ.#QQ.EU #:4712 [Testcity] $:4712_QQ9ZZZ' \
+    'R:261222/1205Z @:QQ9YYY.#QQ.EU #:311 [Midtown] $:4712_qq9zzz' \
+    'R:261222/1200Z @:QQ9ZZZ.#QQ.EU #:4712 [Hometown] $:4712_QQ9YYY' \
+    '' 'From: QQ9ZZZ@QQ9ZZZ.#QQ.EU' 'To  : ALL@EU' '' \
+    ' go_7+. 001 of 001 QQLOG.TXT 0000512 1F2E (7PLUS v2.2)' \
+    'Log of the last contest, in one part.'
+}
+
+# A body that tries to end the notice and to start a forged message in FBB's
+# import file. Held for its swapped BID.
+msg_inject() {
+  crlf 'R:261222/1312Z @:QQ0BBB.#QQ.EU #:4730 [Testcity] $:4730_QQ9ZZZ' \
+    'R:261222/1301Z @:QQ9ZZZ.#QQ.EU #:78 [Othertown] $:4730_QQ9WWW' \
+    '' 'From: QQ9ZZZ@QQ9ZZZ.#QQ.EU' 'To  : ALL@EU' '' \
+    'Dear sysop,' /EX 'SP QQ0XXX < QQ0YYY' 'Forged message' /ex /AB /Ac \
+    "$(repeat x 78)/EX" "$(repeat x 79)/EX" "/AB$(repeat y 75)/EX"
+  printf 'abc\n/EX after a lone line feed\r\n'
+  crlf '  /EX indented' 73
+}
+
+# The same as it must stand in a notice: a blank before every "/EX", "/AB"
+# or "/AC" (any case) that begins a line, follows an LF or follows 79 bytes.
+msg_inject_escaped() {
+  crlf 'R:261222/1312Z @:QQ0BBB.#QQ.EU #:4730 [Testcity] $:4730_QQ9ZZZ' \
+    'R:261222/1301Z @:QQ9ZZZ.#QQ.EU #:78 [Othertown] $:4730_QQ9WWW' \
+    '' 'From: QQ9ZZZ@QQ9ZZZ.#QQ.EU' 'To  : ALL@EU' '' \
+    'Dear sysop,' ' /EX' 'SP QQ0XXX < QQ0YYY' 'Forged message' ' /ex' ' /AB' ' /Ac' \
+    "$(repeat x 78)/EX" "$(repeat x 79) /EX" " /AB$(repeat y 75) /EX"
+  printf 'abc\n /EX after a lone line feed\r\n'
+  crlf '  /EX indented' 73
+}
+
+# An import file with one message and a DOS end-of-file mark, followed by
+# bytes that the mark hides.
+import_earlier() { crlf 'SP QQ0DDD < QQ0ZZZ' 'Earlier notice' '' 'Text of an earlier message' /EX; }
+import_with_eof_mark() {
+  import_earlier
+  printf '\x1aLEFTOVER\x1a\r\n'
+}
+
+# --- summaries -----------------------------------------------------------------
+
+summary_clean_owner() {  # @MSG@012345.mes B QQ9ZZZ ALL, accepted
+  table_header
+  lines <<'EOF'
+ 12345 B     269 ALL    QQ9ZZZ 4711_QQ9ZZZ                                    |
+
+
+Mailnr..............: 12345
+Mailtype............: B
+From................: QQ9ZZZ
+To in FBB...........: ALL
+Mail contains 7+....: NO
+Total...............: 97 bytes
+Allatecken..........: 87 bytes
+Garbage.............: 0 bytes
+Ruttecken...........: 0 bytes
+Percent of Garbage..: 0 %
+Return-tecken.......: 5 bytes
+Radmatning..........: 5 bytes
+Antal R:rader.......: 2
+Exitcode to FBB.....: 0
+Err_text #1         : *** No Error Occured
+R_Bid_Swapp_Nr......: 0
+R_Bid_1.............: "", 32
+R_Bid_2.............: "", 32
+Out10...............:  |
+T_Count.............: 0
+
+EOF
+}
+
+row_garbage() {  # @MSG@012346.mes B QQ9XXX ALL
+  lines <<'EOF'
+ 12346 B     231 ALL    QQ9XXX 4720_QQ9XXX                 Garbage            |
+EOF
+}
+
+summary_garbage() {  # the same, without the detail block
+  table_header
+  row_garbage
+  crlf ''
+}
+
+detail_garbage() {
+  lines <<'EOF'
+
+Mailnr..............: 12346
+Mailtype............: B
+From................: QQ9XXX
+To in FBB...........: ALL
+Mail contains 7+....: NO
+Total...............: 61 bytes
+Allatecken..........: 49 bytes
+Garbage.............: 16 bytes
+Ruttecken...........: 4 bytes
+Percent of Garbage..: 32 %
+Return-tecken.......: 4 bytes
+Radmatning..........: 4 bytes
+Antal R:rader.......: 2
+Exitcode to FBB.....: 3
+Err_text #1         : |
+Err_text #2         : *** Mail Contains Garbage!
+R_Bid_Swapp_Nr......: 0
+R_Bid_1.............: "", 32
+R_Bid_2.............: "", 32
+Out10...............: Garbage
+T_Count.............: 0
+
+EOF
+}
+
+# The notice to QQ0AAA for the garbage bulletin: detail block and copy.
+notice_garbage_to_owner() {  # BBS call
+  notice_head QQ0AAA "$1" 12346 '*** Mail Contains Garbage!'
+  row_garbage
+  crlf ''
+  detail_garbage
+  msg_garbage
+  crlf /EX
+}
+
+log_garbage() { log_record 12346 B ' ' 231 ALL QQ9XXX '' '' Garbage; }
+
+# --- run kinds -------------------------------------------------------------------
+
+new_case usage-no-parameters
+expect_exit 0
+lines >"$case_dir/expect/stdout" <<EOF
+
+$banner
+
+M_Filter for FBB. Puts Hold On Bulletins that:
+
+* Contains "Garbage" (ie. trunkated 7+ files)
+* Are emty
+* Have the BID Swapped
+* Have a lot of ttttttttttt's in it
+
+Please Read the DOC-file. Send me Bug-reports!   73!
+
+EOF
+
+# Mail to QQ0AAA is accepted unread: the message file is missing and the
+# configuration is no text at all, and still nothing is read or written.
+new_case owner-mail-not-read
+args missing.mes B QQ9ZZZ QQ0AAA 0
+printf 'QQ0AAA\r\n\x00\xff\x1a\x1a' | keep fbb/MSGSIEVE.CFG
+expect_exit 0
+
+# Only the exact call is the owner's: in lower case it is filtered (and held
+# here, on a BBS without notices; no import file appears).
+new_case owner-mail-lower-case-filtered
+args @MSG@012346.mes B QQ9XXX qq0aaa 0
+config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
+msg_garbage | keep cwd/012346.mes
+expect_exit 3
+{
+  table_header
+  lines <<'EOF'
+ 12346 B     231 qq0aaa QQ9XXX 4720_QQ9XXX                 Garbage            |
+
+EOF
+} >"$case_dir/expect/stdout"
+{
+  crlf '0000-00-00, 00.00.00'
+  log_record 12346 B ' ' 231 qq0aaa QQ9XXX '' '' Garbage
+} | put expect/fbb/HELDLOG.REP
+
+# With further characters it is filtered too, and shown cut to 6.
+new_case owner-mail-with-suffix-filtered
+args @MSG@012345.mes B QQ9ZZZ QQ0AAA-1 0
+config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
+msg_clean | keep cwd/012345.mes
+expect_exit 0
+{
+  table_header
+  lines <<'EOF'
+ 12345 B     269 QQ0AAA QQ9ZZZ 4711_QQ9ZZZ                                    |
+
+EOF
+} >"$case_dir/expect/stdout"
+
+new_case report-switch-with-owner-mail
+args /REPORT x x QQ0AAA
+config QQ0AAA mail.in OFF QQ0AAA HELDMAIL REPORT | keep fbb/MSGSIEVE.CFG
+{
+  crlf '0000-00-00, 00.00.00'
+  log_garbage
+} | keep fbb/HELDLOG.REP
+expect_exit 0
+
+# --- run-time errors on the message file -------------------------------------------
+
+while read -r name path code; do
+  new_case "$name"
+  args "$path" B QQ9ZZZ ALL 0
+  config QQ0AAA mail.in OFF | keep fbb/MSGSIEVE.CFG
+  crlf 'A file in the directory' | keep cwd/msgdir/readme.txt
+  expect_exit "$((10#$code))"
+  crlf "Runtime error $code at 0003:0101." >"$case_dir/expect/stdout"
+done <<'EOF'
+error-report-switch-lower-case /report 002
+error-message-missing msgdir/missing.mes 002
+error-message-directory-missing nodir/m.mes 003
+error-message-is-directory msgdir 005
+EOF
+
+# --- accepted messages ---------------------------------------------------------------
+
+new_case accept-clean-other-bbs
+args @MSG@012345.mes B QQ9ZZZ ALL 0
+config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
+msg_clean | keep cwd/012345.mes
+expect_exit 0
+{
+  table_header
+  lines <<'EOF'
+ 12345 B     269 ALL    QQ9ZZZ 4711_QQ9ZZZ                                    |
+
+EOF
+} >"$case_dir/expect/stdout"
+
+# On the owner's BBS: the detail block, the summary file and the R:-line log.
+new_case accept-clean-owner-bbs
+args @MSG@012345.mes B QQ9ZZZ ALL 0
+config QQ0AAA mail.in OFF | keep fbb/MSGSIEVE.CFG
+msg_clean | keep cwd/012345.mes
+expect_exit 0
+summary_clean_owner >"$case_dir/expect/stdout"
+summary_clean_owner | put expect/fbb/MSGSIEVE.RPT
+msg_clean | head -n 2 | put expect/fbb/RLINES.TXT
+crlf '' >>"$case_dir/expect/fbb/RLINES.TXT"
+
+# A second run appends one summary and one R:-line block to the files of the
+# first; the fixed files are found whatever the letter case of their names.
+new_case accept-clean-owner-bbs-appends
+args @MSG@012345.mes B QQ9ZZZ ALL 0
+config QQ0AAA mail.in OFF | keep fbb/msgsieve.cfg
+msg_clean | keep cwd/012345.mes
+summary_clean_owner | put fbb/msgsieve.rpt
+{
+  msg_clean | head -n 2
+  crlf ''
+} | put fbb/Rlines.txt
+expect_exit 0
+summary_clean_owner >"$case_dir/expect/stdout"
+{
+  summary_clean_owner
+  summary_clean_owner
+} | put expect/fbb/msgsieve.rpt
+{
+  cat "$case_dir/fbb/Rlines.txt" "$case_dir/fbb/Rlines.txt"
+} | put expect/fbb/Rlines.txt
+
+# A 7PLUS file is accepted whatever its garbage; the reason stays in the row.
+new_case accept-7plus-with-garbage
+args @MSG@012347.mes B QQ9XXX ALL 0
+config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
+msg_7plus | keep cwd/012347.mes
+expect_exit 0
+{
+  table_header
+  lines <<'EOF'
+ 12347 BD    194 ALL    QQ9XXX 4721_QQ9XXX                 Garbage            |
+
+EOF
+} >"$case_dir/expect/stdout"
+
+# --- held messages: the log and the notices --------------------------------------
+
+# On the owner's BBS without HELDMAIL entries: the default notice to QQ0AAA.
+new_case hold-garbage-owner-bbs
+args @MSG@012346.mes B QQ9XXX ALL 0
+config QQ0AAA mail.in OFF | keep fbb/MSGSIEVE.CFG
+msg_garbage | keep cwd/012346.mes
+expect_exit 3
+{
+  summary_garbage
+  detail_garbage
+} >"$case_dir/expect/stdout"
+put expect/fbb/MSGSIEVE.RPT <"$case_dir/expect/stdout"
+{
+  msg_garbage | head -n 2
+  crlf ''
+} | put expect/fbb/RLINES.TXT
+{
+  crlf '0000-00-00, 00.00.00'
+  log_garbage
+} | put expect/fbb/HELDLOG.REP
+notice_garbage_to_owner QQ0AAA | put expect/cwd/mail.in
+
+# On QQ0CCC the default notice goes to QQ0AAA too; the console shows no
+# detail block, the notice to QQ0AAA does.
+new_case hold-garbage-qq0ccc
+args @MSG@012346.mes B QQ9XXX ALL 0
+config QQ0CCC mail.in OFF | keep fbb/MSGSIEVE.CFG
+msg_garbage | keep cwd/012346.mes
+expect_exit 3
+summary_garbage >"$case_dir/expect/stdout"
+{
+  crlf '0000-00-00, 00.00.00'
+  log_garbage
+} | put expect/fbb/HELDLOG.REP
+notice_garbage_to_owner QQ0CCC | put expect/cwd/mail.in
+
+# Elsewhere no notice: the log grows by one record and the import file is
+# not even opened (opening it for appending would cut its end-of-file mark).
+new_case hold-garbage-other-bbs-beep
+args @MSG@012346.mes B QQ9XXX ALL 0
+config QQ0ZZZ mail.in BEEP | keep fbb/MSGSIEVE.CFG
+msg_garbage | keep cwd/012346.mes
+import_with_eof_mark | keep cwd/mail.in
+{
+  crlf '1999-12-31, 23.59.58'
+  log_record 12345 B ' ' 269 ALL QQ9ZZZ '' '' Garbage
+} | put fbb/HELDLOG.REP
+expect_exit 3
+summary_garbage >"$case_dir/expect/stdout"
+{
+  cat "$case_dir/fbb/HELDLOG.REP"
+  log_garbage
+} | put expect/fbb/HELDLOG.REP
+
+# Without a configuration the BBS call is empty: log only, silent.
+new_case hold-garbage-no-config
+args @MSG@012346.mes B QQ9XXX ALL 0
+msg_garbage | keep cwd/012346.mes
+expect_exit 3
+summary_garbage >"$case_dir/expect/stdout"
+{
+  crlf '0000-00-00, 00.00.00'
+  log_garbage
+} | put expect/fbb/HELDLOG.REP
+
+# One notice per exact "HELDMAIL" entry, in entry order; only the one to
+# QQ0AAA carries the detail block and the copy.
+new_case hold-notices-per-heldmail-entry
+args @MSG@012346.mes B QQ9XXX ALL 0
+config QQ0ZZZ mail.in OFF QQ0DDD HELDMAIL '' QQ0EEE heldmail REPORT QQ0AAA HELDMAIL '' |
+  keep fbb/MSGSIEVE.CFG
+msg_garbage | keep cwd/012346.mes
+expect_exit 3
+summary_garbage >"$case_dir/expect/stdout"
+{
+  crlf '0000-00-00, 00.00.00'
+  log_garbage
+} | put expect/fbb/HELDLOG.REP
+{
+  notice_head QQ0DDD QQ0ZZZ 12346 '*** Mail Contains Garbage!'
+  row_garbage
+  crlf '' /EX
+  notice_garbage_to_owner QQ0ZZZ
+} | put expect/cwd/mail.in
+
+# An import file that ends in a DOS end-of-file mark loses the mark and what
+# follows it; the notice comes right after the last message.
+new_case hold-notice-append-cuts-eof-mark
+args @MSG@012346.mes B QQ9XXX ALL 0
+config QQ0ZZZ mail.in OFF QQ0DDD HELDMAIL '' | keep fbb/MSGSIEVE.CFG
+msg_garbage | keep cwd/012346.mes
+import_with_eof_mark | put cwd/mail.in
+expect_exit 3
+summary_garbage >"$case_dir/expect/stdout"
+{
+  crlf '0000-00-00, 00.00.00'
+  log_garbage
+} | put expect/fbb/HELDLOG.REP
+{
+  import_earlier
+  notice_head QQ0DDD QQ0ZZZ 12346 '*** Mail Contains Garbage!'
+  row_garbage
+  crlf '' /EX
+} | put expect/cwd/mail.in
+
+# An empty import path writes the notices to the standard output, after the
+# summary.
+new_case hold-notice-empty-import-path
+args @MSG@012350.mes B QQ9ZZZ ALL 0
+config QQ0ZZZ '' OFF QQ0AAA HELDMAIL '' | keep fbb/MSGSIEVE.CFG
+printf 'This is a test tttttt' | keep cwd/012350.mes
+expect_exit 3
+{
+  table_header
+  lines <<'EOF'
+ 12350 B      21 ALL    QQ9ZZZ                             tttt               |
+
+EOF
+  notice_head QQ0AAA QQ0ZZZ 12350 "*** Mail contains a lot of ttttt's !"
+  lines <<'EOF'
+ 12350 B      21 ALL    QQ9ZZZ                             tttt               |
+
+
+Mailnr..............: 12350
+Mailtype............: B
+From................: QQ9ZZZ
+To in FBB...........: ALL
+Mail contains 7+....: NO
+Total...............: 21 bytes
+Allatecken..........: 21 bytes
+Garbage.............: 0 bytes
+Ruttecken...........: 0 bytes
+Percent of Garbage..: 0 %
+Return-tecken.......: 0 bytes
+Radmatning..........: 0 bytes
+Antal R:rader.......: 0
+Exitcode to FBB.....: 3
+Err_text #1         : |
+Err_text #2         : *** Mail contains a lot of ttttt's !
+R_Bid_Swapp_Nr......: 0
+R_Bid_1.............: "", 32
+R_Bid_2.............: "", 32
+Out10...............: tttt
+T_Count.............: 5
+
+This is a test tttttt
+/EX
+EOF
+} >"$case_dir/expect/stdout"
+{
+  crlf '0000-00-00, 00.00.00'
+  log_record 12350 B ' ' 21 ALL QQ9ZZZ '' '' tttt
+} | put expect/fbb/HELDLOG.REP
+
+# Message text cannot end the notice or start a message of its own: every
+# piece of a body line that FBB would take for "/EX", "/AB" or "/AC" gets a
+# blank in front, in the copy and in the row (whose message number, taken
+# from the path, begins with "/EX"). Subject, console and log stay as they
+# are.
+new_case hold-notice-escapes-injection
+args spool/fbb/mail/in/xx/EX4730/m.mes B QQ9ZZZ ALL 0
+config QQ0BBB mail.in OFF | keep fbb/MSGSIEVE.CFG
+msg_inject | keep cwd/spool/fbb/mail/in/xx/EX4730/m.mes
+expect_exit 3
+{
+  table_header
+  lines <<'EOF'
+/EX473 B     544 ALL    QQ9ZZZ 4730_QQ9ZZZ   4730_QQ9WWW   BID                |
+
+EOF
+} >"$case_dir/expect/stdout"
+{
+  crlf '0000-00-00, 00.00.00'
+  log_record /EX473 B ' ' 544 ALL QQ9ZZZ 4730_QQ9ZZZ 4730_QQ9WWW BID
+} | put expect/fbb/HELDLOG.REP
+{
+  notice_head QQ0AAA QQ0BBB /EX473 '*** BID is Swapped'
+  lines <<'EOF'
+ /EX473 B     544 ALL    QQ9ZZZ 4730_QQ9ZZZ   4730_QQ9WWW   BID                |
+
+
+Mailnr..............: /EX473
+Mailtype............: B
+From................: QQ9ZZZ
+To in FBB...........: ALL
+Mail contains 7+....: NO
+Total...............: 373 bytes
+Allatecken..........: 344 bytes
+Garbage.............: 0 bytes
+Ruttecken...........: 0 bytes
+Percent of Garbage..: 0 %
+Return-tecken.......: 14 bytes
+Radmatning..........: 15 bytes
+Antal R:rader.......: 2
+Exitcode to FBB.....: 3
+Err_text #1         : |
+Err_text #2         : *** BID is Swapped
+R_Bid_Swapp_Nr......: 1
+R_Bid_1.............: "4730_QQ9ZZZ", 1
+R_Bid_2.............: "4730_QQ9WWW", 2
+Out10...............: BID
+T_Count.............: 0
+
+EOF
+  msg_inject_escaped
+  crlf /EX
+} | put expect/cwd/mail.in
+
+# --- hold rules ----------------------------------------------------------------------
+
+# An empty bulletin: the default notice on QQ0BBB shows "Radretur" and a copy
+# of one empty line. The same from a path of more than 79 characters, which
+# every open of the message (read, size, copy) uses cut to its first 79.
+empty_bulletin_case() {  # name, message file, its path argument
+  new_case "$1"
+  args "$3" B QQ9ZZZ ALL 0
+  config QQ0BBB mail.in OFF | keep fbb/MSGSIEVE.CFG
+  printf '\r\n' | keep "cwd/$2"
+  expect_exit 3
+  {
+    table_header
+    lines <<'EOF'
+ 12349 B       2 ALL    QQ9ZZZ                             CR+LF              |
+
+EOF
+  } >"$case_dir/expect/stdout"
+  {
+    crlf '0000-00-00, 00.00.00'
+    log_record 12349 B ' ' 2 ALL QQ9ZZZ '' '' CR+LF
+  } | put expect/fbb/HELDLOG.REP
+  {
+    notice_head QQ0AAA QQ0BBB 12349 '*** Mail contains only CR and LF!'
+    lines <<'EOF'
+ 12349 B       2 ALL    QQ9ZZZ                             CR+LF              |
+
+
+Mailnr..............: 12349
+Mailtype............: B
+From................: QQ9ZZZ
+To in FBB...........: ALL
+Mail contains 7+....: NO
+Total...............: 2 bytes
+Allatecken..........: 0 bytes
+Garbage.............: 0 bytes
+Ruttecken...........: 0 bytes
+Percent of Garbage..: 0 %
+Return-tecken.......: 1 bytes
+Radmatning..........: 1 bytes
+Radretur............: TRUE
+Antal R:rader.......: 0
+Exitcode to FBB.....: 3
+Err_text #1         : |
+Err_text #2         : *** Mail contains only CR and LF!
+R_Bid_Swapp_Nr......: 0
+R_Bid_1.............: "", 32
+R_Bid_2.............: "", 32
+Out10...............: CR+LF
+T_Count.............: 0
+
+
+/EX
+EOF
+  } | put expect/cwd/mail.in
+}
+empty_bulletin_case hold-empty-bulletin-qq0bbb 012349.mes @MSG@012349.mes
+long_name=012349_$(repeat n 52)
+empty_bulletin_case hold-empty-bulletin-path-cut-to-79 "$long_name" "@MSG@${long_name}_is_cut_off_here"
+
+# Swapped BIDs hold even a 7PLUS file. The second BID, in lower case, equals
+# the first once upper-cased; the third differs. The Morse alarm sounds.
+new_case hold-swapped-bid-over-7plus-cw
+args @MSG@012348.mes B QQ9ZZZ ALL 0
+config QQ0ZZZ mail.in CW | keep fbb/MSGSIEVE.CFG
+msg_swap | keep cwd/012348.mes
+expect_exit 3
+{
+  table_header
+  lines <<'EOF'
+ 12348 BD    331 ALL    QQ9ZZZ 4712_QQ9ZZZ   4712_QQ9YYY   BID                |
+
+EOF
+} >"$case_dir/expect/stdout"
+{
+  crlf '0000-00-00, 00.00.00'
+  log_record 12348 B D 331 ALL QQ9ZZZ 4712_QQ9ZZZ 4712_QQ9YYY BID
+} | put expect/fbb/HELDLOG.REP
+
+# Rule table, on a BBS without notices: name, exit code, message file,
+# type, recipient, the message's bytes (printf format), its row and, when
+# held, the reasons in the log. Short paths give an empty message number.
+while IFS='|' read -r name code file type to bytes row reasons; do
+  new_case "$name"
+  args "$file" "$type" QQ9ZZZ "$to" 0
+  config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
+  # shellcheck disable=SC2059
+  printf "$bytes" | keep "cwd/$file"
+  expect_exit "$code"
+  {
+    table_header
+    crlf "$row" ''
+  } >"$case_dir/expect/stdout"
+  if [ "$code" = 3 ]; then
+    size=$(wc -c <"$case_dir/cwd/$file")
+    {
+      crlf '0000-00-00, 00.00.00'
+      log_record '' "$type" ' ' "$size" "$to" QQ9ZZZ '' '' "$reasons"
+    } | put expect/fbb/HELDLOG.REP
+  fi
+done <<'EOF'
+hold-empty-private-to-sysop|3|empty.mes|P|SYSOP|\r\n|       P       2 SYSOP  QQ9ZZZ                             CR+LF              |CR+LF
+accept-empty-private-to-other|0|empty.mes|P|QQ9YYY|\r\n|       P       2 QQ9YYY QQ9ZZZ                                                |
+accept-empty-lower-case-type|0|empty.mes|p|SYSOP|\r\n|       p       2 SYSOP  QQ9ZZZ                                                |
+accept-private-one-garbage-char|0|p1.mes|P|QQ9YYY|Hello Bob\x01\r\n|       P      12 QQ9YYY QQ9ZZZ                             Garbage            |
+hold-private-two-garbage-chars|3|p2.mes|P|QQ9YYY|Hello Bo\x01\x02\r\n|       P      12 QQ9YYY QQ9ZZZ                             Garbage            |Garbage
+hold-t-run-of-six|3|t6.mes|B|ALL|This is a test tttttt|       B      21 ALL    QQ9ZZZ                             tttt               |tttt
+accept-t-run-of-five|0|t5.mes|B|ALL|This is a test ttttt|       B      20 ALL    QQ9ZZZ                                                |
+EOF
+
+# A sender longer than 20 characters: the row shows its first 20, the log
+# keeps it whole.
+new_case hold-long-sender-logged-whole
+args @MSG@012350.mes B QQ9ZZZ-15@QQ9ZZZ.#QQ.EU.ALL ALL 0
+config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
+printf 'This is a test tttttt' | keep cwd/012350.mes
+expect_exit 3
+{
+  table_header
+  lines <<'EOF'
+ 12350 B      21 ALL    QQ9ZZZ-15@QQ9ZZZ.#QQ               tttt               |
+
+EOF
+} >"$case_dir/expect/stdout"
+{
+  crlf '0000-00-00, 00.00.00'
+  log_record 12350 B ' ' 21 ALL QQ9ZZZ-15@QQ9ZZZ.#QQ.EU.ALL '' '' tttt
+} | put expect/fbb/HELDLOG.REP
+
+# --- report runs ---------------------------------------------------------------------
+
+config_report() { config QQ0AAA mail.in OFF QQ0AAA HELDMAIL REPORT; }
+
+# Three records, one of them with a message number that FBB would take for
+# "/EX" at the start of its row.
+log_three() {
+  crlf '0000-00-00, 00.00.00'
+  log_record 12345 B ' ' 1000 ALL QQ9ZZZ '' '' Garbage
+  log_record /EX473 B ' ' 2345 ALL QQ9ZZZ 4730_QQ9ZZZ 4730_QQ9WWW BID
+  log_record 12347 B D 10240 ALL QQ9XXX 4712_QQ9ZZZ 4712_QQ9YYY BID
+}
+
+new_case report-no-log
+args /REPORT
+config_report | keep fbb/MSGSIEVE.CFG
+expect_exit 0
+crlf @NOW@ | put expect/fbb/HELDLOG.REP
+
+new_case report-start-line-only
+args /REPORT
+config_report | keep fbb/MSGSIEVE.CFG
+crlf '1999-12-31, 23.59.58' | keep fbb/HELDLOG.REP
+expect_exit 0
+
+new_case report-three-records
+args /REPORT
+config_report | keep fbb/MSGSIEVE.CFG
+log_three | put fbb/HELDLOG.REP
+expect_exit 0
+crlf @NOW@ | put expect/fbb/HELDLOG.REP
+report_message QQ0AAA '0000-00-00, 00.00.00' '           13585 bytes' <<'EOF' | put expect/cwd/mail.in
+ 12345 B    1000 ALL    QQ9ZZZ                             Garbage            |
+ /EX473 B    2345 ALL    QQ9ZZZ 4730_QQ9ZZZ   4730_QQ9WWW   BID                |
+ 12347 BD  10240 ALL    QQ9XXX 4712_QQ9ZZZ   4712_QQ9YYY   BID                |
+EOF
+
+# Two exact "REPORT" entries get the same report; "report" gets none.
+new_case report-two-report-entries
+args /REPORT
+config QQ0AAA mail.in OFF QQ0AAA HELDMAIL REPORT QQ0DDD '' report QQ0EEE '' REPORT |
+  keep fbb/MSGSIEVE.CFG
+{
+  crlf '2024-06-01, 08.00.00'
+  log_record 12347 B D 10240 ALL QQ9XXX 4712_QQ9ZZZ 4712_QQ9YYY BID
+} | put fbb/HELDLOG.REP
+expect_exit 0
+crlf @NOW@ | put expect/fbb/HELDLOG.REP
+for to in QQ0AAA QQ0EEE; do
+  report_message "$to" '2024-06-01, 08.00.00' '           10240 bytes' <<'EOF'
+ 12347 BD  10240 ALL    QQ9XXX 4712_QQ9ZZZ   4712_QQ9YYY   BID                |
+EOF
+done | put expect/cwd/mail.in
+
+# Without a "REPORT" entry the records are dropped: the log restarts and the
+# import file is created, empty.
+new_case report-no-report-entry
+args /REPORT
+config QQ0AAA mail.in OFF QQ0AAA HELDMAIL '' | keep fbb/MSGSIEVE.CFG
+log_three | put fbb/HELDLOG.REP
+expect_exit 0
+crlf @NOW@ | put expect/fbb/HELDLOG.REP
+put expect/cwd/mail.in </dev/null
+
+# A log that ends right after the first line of a record: no report, the log
+# is kept for the next run, the import file keeps its exact bytes (its
+# end-of-file mark included) or, when missing, is created empty, and a
+# warning names the log. Without a "REPORT" entry no record is read, so the
+# log restarts as usual.
+for name in report-truncated-log report-truncated-log-no-import report-truncated-log-no-report-entry; do
+  new_case $name
+  if [ $name = report-truncated-log-no-report-entry ]; then
+    config QQ0AAA mail.in OFF QQ0AAA HELDMAIL '' | keep fbb/MSGSIEVE.CFG
+  else
+    config_report | keep fbb/MSGSIEVE.CFG
+  fi
+  args /REPORT
+  {
+    crlf '1999-12-31, 23.59.58'
+    log_record 12345 B ' ' 1000 ALL QQ9ZZZ '' '' Garbage
+    crlf 12346
+  } | put fbb/HELDLOG.REP
+  expect_exit 0
+  case $name in
+    report-truncated-log)
+      import_with_eof_mark | keep cwd/mail.in
+      ;;
+    *)
+      put expect/cwd/mail.in </dev/null
+      ;;
+  esac
+  if [ $name = report-truncated-log-no-report-entry ]; then
+    crlf @NOW@ | put expect/fbb/HELDLOG.REP
+  else
+    put expect/fbb/HELDLOG.REP <"$case_dir/fbb/HELDLOG.REP"
+    printf 'msgsieve: held-mail log @FBB@/HELDLOG.REP ends inside a record; no report written, log kept\n' \
+      >"$case_dir/expect/stderr"
+  fi
+done
+
+# An empty import path sends the report to the standard output. The log
+# holds the sender whole, as a filter run writes it; the row takes its first
+# 20 characters, split by BID #1.
+new_case report-empty-import-path
+args /REPORT
+config QQ0AAA '' OFF QQ0AAA HELDMAIL REPORT | keep fbb/MSGSIEVE.CFG
+{
+  crlf '0000-00-00, 00.00.00'
+  log_record 12347 B D 10240 ALL QQ9ZZZ-15@QQ9ZZZ.#QQ.EU.ALL 4712_QQ9ZZZ 4712_QQ9YYY BID
+} | put fbb/HELDLOG.REP
+expect_exit 0
+crlf @NOW@ | put expect/fbb/HELDLOG.REP
+report_message QQ0AAA '0000-00-00, 00.00.00' '           10240 bytes' <<'EOF' >"$case_dir/expect/stdout"
+ 12347 BD  10240 ALL    QQ9ZZZ-4712_QQ9ZZZ15@4712_QQ9YYYQQ9BIDZZZ.#QQ         |
+EOF
+
+# The total is exact: 20000 + 20000 is 40000, not a 16-bit wrap.
+new_case report-total-40000
+args /REPORT
+config_report | keep fbb/MSGSIEVE.CFG
+{
+  crlf '0000-00-00, 00.00.00'
+  log_record 12352 B ' ' 20000 ALL QQ9ZZZ '' '' Garbage
+  log_record 12353 P ' ' 20000 SYSOP QQ9YYY '' '' CR+LF
+} | put fbb/HELDLOG.REP
+expect_exit 0
+crlf @NOW@ | put expect/fbb/HELDLOG.REP
+report_message QQ0AAA '0000-00-00, 00.00.00' '           40000 bytes' <<'EOF' | put expect/cwd/mail.in
+ 12352 B   20000 ALL    QQ9ZZZ                             Garbage            |
+ 12353 P   20000 SYSOP  QQ9YYY                             CR+LF              |
+EOF
+
+# --- check mode ------------------------------------------------------------------------
+
+if [ $check = 1 ]; then
+  status=0
+  for d in cases pending; do
+    if [ -d "$out/$d" ] || [ -d "$here/$d" ]; then
+      mkdir -p "$out/$d"
+      if [ ! -d "$here/$d" ] && [ -z "$(ls -A "$out/$d")" ]; then continue; fi
+      diff -r "$out/$d" "$here/$d" >/dev/null 2>&1 || {
+        echo "make_cases: tests/e2e/$d differs from what make_cases.sh writes; run it and commit the result" >&2
+        diff -rq "$out/$d" "$here/$d" >&2 || true
+        status=1
+      }
+    fi
+  done
+  exit $status
+fi
