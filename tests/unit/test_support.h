@@ -3,6 +3,7 @@
 #ifndef MSGSIEVE_TESTS_UNIT_TEST_SUPPORT_H_
 #define MSGSIEVE_TESTS_UNIT_TEST_SUPPORT_H_
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -14,7 +15,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "analysis/open_message.h"
 #include "core/run_state.h"
 
 namespace msgsieve::testing {
@@ -61,6 +65,66 @@ inline bool Exists(const std::string& path) {
 
 // A run state on the heap: it holds four 64 KiB channel buffers.
 inline std::unique_ptr<RunState> NewRunState() { return std::make_unique<RunState>(); }
+
+// The lines of a CR LF text, without their line ends; a last line without
+// CR LF counts as a line too.
+inline std::vector<std::string> SplitCrLf(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t end = bytes.find("\r\n", at);
+    if (end == std::string::npos) end = bytes.size();
+    lines.push_back(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+// The lines joined, each ended by CR LF.
+inline std::string CrLf(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& line : lines) s += line + "\r\n";
+  return s;
+}
+
+// Writes bytes as the run's message file (rs.params.Path) and opens it as the
+// filter run does: WorkFile reads it from its first byte, MsgSize is set.
+inline void OpenMessageFile(RunState& rs, const ScratchDir& dir, const std::string& bytes,
+                            const std::string& name = "msg.txt") {
+  WriteFile(dir.File(name), bytes);
+  Assign(rs.params.Path, dir.File(name));
+  OpenMessage(rs);
+}
+
+// The unread bytes of a channel open for reading, up to the physical end.
+inline std::string RestOf(TextFile& f) {
+  std::string rest;
+  for (;;) {
+    std::string_view window;
+    EXPECT_EQ(PeekBuffered(f, &window), 0);
+    if (window.empty()) return rest;
+    rest.append(window);
+    Advance(f, window.size());
+  }
+}
+
+// Runs step in a death test with the standard output sent to a file: the run
+// must end with exit code `code` and the report "Runtime error NNN at
+// <location>." on the standard output.
+template <class Step>
+void ExpectRunTimeError(const ScratchDir& dir, Step step, int code, const std::string& location) {
+  const std::string out = dir.File("runtime-error.out");
+  EXPECT_EXIT(
+      {
+        int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, 1);
+        step();
+      },
+      ::testing::ExitedWithCode(code), "");
+  char line[64];
+  std::snprintf(line, sizeof line, "Runtime error %03d at %s.\r\n", code, location.c_str());
+  EXPECT_EQ(ReadFile(out), line);
+}
 
 }  // namespace msgsieve::testing
 

@@ -1,0 +1,115 @@
+#include "analysis/scan_header.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_support.h"
+
+namespace msgsieve {
+namespace {
+
+using testing::CrLf;
+using testing::Exists;
+using testing::ExpectRunTimeError;
+using testing::NewRunState;
+using testing::OpenMessageFile;
+using testing::ReadFile;
+using testing::RestOf;
+using testing::ScratchDir;
+
+struct ScanCase {
+  const char* what;
+  std::string message;
+  int r_lines;
+  std::string rest;  // what the scan leaves unread
+};
+
+TEST(ScanHeaderTest, CountsRLinesAndPositionsAtTheBody) {
+  const std::string long_r = "R:" + std::string(298, 'x');
+  const ScanCase cases[] = {
+      {"empty file", "", 0, ""},
+      {"R: lines only", "R:1\r\nR:2\r\n", 2, ""},
+      {"ends right after the separator", "R:1\r\nsep\r\n", 1, ""},
+      {"lower-case r: is no R: line", "r:1\r\nA\r\nB\r\n", 0, "r:1\r\nA\r\nB\r\n"},
+      {"From: block after the separator", "R:1\r\nR:2\r\n\r\nFrom: X\r\nTo: Y\r\nText\r\n", 2,
+       "Text\r\n"},
+      {"From: directly after the R: lines is the separator",
+       "R:1\r\nR:2\r\nFrom: X\r\nTo: Y\r\nText\r\n", 2, "From: X\r\nTo: Y\r\nText\r\n"},
+      {"no R: line, From: second", "\r\nFrom: X\r\nTo: Y\r\nText\r\n", 0, "Text\r\n"},
+      {"From: block at the very end", "R:1\r\n\r\nFrom: X\r\n", 1, ""},
+      {"lower-case from: is no sender line", "\r\nfrom: X\r\nText\r\n", 0,
+       "\r\nfrom: X\r\nText\r\n"},
+      {"From without colon is no sender line", "\r\nFrom X\r\nText\r\n", 0,
+       "\r\nFrom X\r\nText\r\n"},
+      {"R: line after a non-R: line is body", "R:1\r\nA\r\nR:2\r\nB\r\n", 1, "A\r\nR:2\r\nB\r\n"},
+      {"R: line over 255 characters counts once", long_r + "\r\nA\r\nB\r\n", 1, "A\r\nB\r\n"},
+      {"lines ended by CR alone", "R:1\rR:2\r\rFrom: X\rTo\rText", 2, "Text"},
+      {"Ctrl-Z ends the header", "R:1\r\n\x1aR:2\r\n", 1, "\x1aR:2\r\n"},
+  };
+  for (const ScanCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    auto rs = NewRunState();
+    rs->stats.GarbageChars = 7;
+    rs->stats.GarbagePct = 50;
+    OpenMessageFile(*rs, dir, c.message);
+    ScanHeader(*rs);
+    EXPECT_EQ(rs->stats.RLineCount, c.r_lines);
+    EXPECT_EQ(RestOf(rs->WorkFile), c.rest);
+    EXPECT_EQ(rs->stats.GarbageChars, 0);
+    EXPECT_EQ(rs->stats.GarbagePct, 0);
+    EXPECT_FALSE(Exists(dir.File("RLINES.TXT")));
+  }
+}
+
+TEST(ScanHeaderTest, LogsTheHeaderBlockOnceAndClearsTheFlag) {
+  ScratchDir dir;
+  auto rs = NewRunState();
+  const std::string long_r = "R:" + std::string(300, 'y');
+  OpenMessageFile(*rs, dir, "R:1 $:A\r\n" + long_r + "\r\nR:3\r\nText\r\nR:4\r\n");
+  rs->LogRLines = true;
+  ScanHeader(*rs);
+  EXPECT_FALSE(rs->LogRLines);
+  EXPECT_EQ(rs->stats.RLineCount, 3);
+  const std::string block = CrLf({"R:1 $:A", long_r.substr(0, 255), "R:3", ""});
+  EXPECT_EQ(ReadFile(dir.File("RLINES.TXT")), block);
+
+  // The second scan of the run writes nothing.
+  ASSERT_EQ(OpenRead(rs->WorkFile), 0);
+  ScanHeader(*rs);
+  EXPECT_EQ(ReadFile(dir.File("RLINES.TXT")), block);
+}
+
+TEST(ScanHeaderTest, LogAppendsABlockToAnExistingLog) {
+  ScratchDir dir;
+  testing::WriteFile(dir.File("RLINES.TXT"), "R:old\r\n\r\n\x1a");
+  auto rs = NewRunState();
+  OpenMessageFile(*rs, dir, "Text only\r\n");
+  rs->LogRLines = true;
+  ScanHeader(*rs);
+  // No R: line: the block is the empty line alone; the end-of-file mark goes.
+  EXPECT_EQ(ReadFile(dir.File("RLINES.TXT")), "R:old\r\n\r\n\r\n");
+}
+
+TEST(ScanHeaderTest, EmptyMessageLogsOneEmptyLine) {
+  ScratchDir dir;
+  auto rs = NewRunState();
+  OpenMessageFile(*rs, dir, "");
+  rs->LogRLines = true;
+  ScanHeader(*rs);
+  EXPECT_EQ(ReadFile(dir.File("RLINES.TXT")), "\r\n");
+}
+
+TEST(ScanHeaderTest, LogThatCannotBeCreatedEndsTheRun) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.File("RLINES.TXT").c_str(), 0755), 0);
+  auto rs = NewRunState();
+  OpenMessageFile(*rs, dir, "R:1\r\n\r\nText\r\n");
+  rs->LogRLines = true;
+  ExpectRunTimeError(
+      dir, [&] { ScanHeader(*rs); }, 5, "0003:0311");
+}
+
+}  // namespace
+}  // namespace msgsieve
