@@ -39,6 +39,11 @@ std::string ManyRLines() {
   return CrLf(lines) + "Body";
 }
 
+// The first line's CR is the last byte of the first 64 KiB read.
+std::string LongRLine() {
+  return "R:" + std::string(65533, 'x') + "\r\nR:2\r\n\r\nBody\r\n";
+}
+
 TEST(AnalyseMessageTest, PassesCountTheBodyWhereTheHeaderScanLeftIt) {
   const std::string bulletin =
       "R:950101/1200z @:QQ9BBS $:4711_QQ9ZZZ\r\nR:950101/1100z @:QQ9ZZZ $:4711_qq9zzz\r\n\r\n"
@@ -67,6 +72,9 @@ TEST(AnalyseMessageTest, PassesCountTheBodyWhereTheHeaderScanLeftIt) {
        ManyRLines(),
        {static_cast<std::int64_t>(ManyRLines().size()), 150, false, 6, 0, 4, 1, 1, 0, 0, false, 0,
         0}},
+      {"R: line whose CR and LF lie in two reads",
+       LongRLine(),
+       {static_cast<std::int64_t>(LongRLine().size()), 2, false, 8, 0, 4, 2, 2, 0, 0, false, 0, 0}},
       {"long body counted exactly",
        "R:1\r\n\r\n" + std::string(100000, 'a'),
        {100007, 1, false, 100002, 0, 100000, 1, 1, 0, 0, false, 0, 0}},

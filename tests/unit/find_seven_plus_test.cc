@@ -33,6 +33,9 @@ TEST(FindSevenPlusTest, FindsMarkerLinesAnywhereInTheFile) {
       {"not at the start of the line", "x go_7+\r\n", false},
       {"after a Ctrl-Z", "Text\r\n\x1a go_7+\r\n", false},
       {"inside a line after a lone LF", "Text\n go_7+\r\n", false},
+      {"after a lone LF that starts the file", "\n go_7+\r\n", false},
+      {"after a line end of CR LF LF", "Text\r\n\n go_7+\r\n", false},
+      {"after a line end of CR CR LF", "Text\r\r\n go_7+\r\n", true},
   };
   for (const SevenPlusCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -42,6 +45,21 @@ TEST(FindSevenPlusTest, FindsMarkerLinesAnywhereInTheFile) {
     OpenMessageFile(*rs, dir, c.message);
     FindSevenPlus(*rs);
     EXPECT_EQ(rs->stats.SevenPlus, c.found);
+  }
+}
+
+TEST(FindSevenPlusTest, LineStartsAcrossTheReadBuffer) {
+  // The line end before the marker falls at every position around 64 KiB.
+  for (std::size_t before = 65530; before <= 65540; ++before) {
+    SCOPED_TRACE(before);
+    for (const char* end : {"\r\n", "\r", "\n"}) {
+      ScratchDir dir;
+      auto rs = NewRunState();
+      OpenMessageFile(*rs, dir, std::string(before, 'x') + end + " go_text. x\r\n");
+      FindSevenPlus(*rs);
+      EXPECT_EQ(rs->stats.SevenPlus, end[0] == '\r')
+          << "line end " << (end[0] == '\r' ? "CR" : "LF");
+    }
   }
 }
 
