@@ -71,6 +71,13 @@ Mailnr TD Size   To     From   BID #1        BID #2        Error:
 EOF
 }
 
+# The summary without the detail block: the row, given with its trailing
+# blanks.
+row_summary() {
+  table_header
+  crlf "$1" ''
+}
+
 # Lines 1 to 7 of a hold notice and the table header of its summary.
 notice_head() {  # to, BBS call, message number, reason text
   crlf "SP $1 < $2" "HOLD: Nr $3" '' "$banner" '' '' "$4" ''
@@ -90,6 +97,11 @@ report_message() {  # to, "From" date and time, total line; rows on stdin
 # One record of the held-mail log: number, type, 7PLUS mark, size, to,
 # (reserved empty line), from, BID #1, BID #2, reasons.
 log_record() { crlf "$1" "$2" "$3" "$4" "$5" '' "$6" "$7" "$8" "$9"; }
+# A log that a filter run started, with one record.
+new_log() {
+  crlf '0000-00-00, 00.00.00'
+  log_record "$@"
+}
 
 config() { crlf '# msgsieve configuration of the test BBS' "$@"; }
 
@@ -201,17 +213,9 @@ T_Count.............: 0
 EOF
 }
 
-row_garbage() {  # @MSG@012346.mes B QQ9XXX ALL
-  lines <<'EOF'
- 12346 B     231 ALL    QQ9XXX 4720_QQ9XXX                 Garbage            |
-EOF
-}
-
-summary_garbage() {  # the same, without the detail block
-  table_header
-  row_garbage
-  crlf ''
-}
+# @MSG@012346.mes B QQ9XXX ALL
+garbage_row=' 12346 B     231 ALL    QQ9XXX 4720_QQ9XXX                 Garbage            '
+garbage_record=(12346 B ' ' 231 ALL QQ9XXX '' '' Garbage)
 
 detail_garbage() {
   lines <<'EOF'
@@ -241,17 +245,20 @@ T_Count.............: 0
 EOF
 }
 
+# A notice for the garbage bulletin to another call: the row only.
+notice_garbage_to_other() {  # to, BBS call
+  notice_head "$1" "$2" 12346 '*** Mail Contains Garbage!'
+  crlf "$garbage_row" '' /EX
+}
+
 # The notice to QQ0AAA for the garbage bulletin: detail block and copy.
 notice_garbage_to_owner() {  # BBS call
   notice_head QQ0AAA "$1" 12346 '*** Mail Contains Garbage!'
-  row_garbage
-  crlf ''
+  crlf "$garbage_row" ''
   detail_garbage
   msg_garbage
   crlf /EX
 }
-
-log_garbage() { log_record 12346 B ' ' 231 ALL QQ9XXX '' '' Garbage; }
 
 # --- run kinds -------------------------------------------------------------------
 
@@ -286,17 +293,8 @@ args @MSG@012346.mes B QQ9XXX qq0aaa 0
 config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_garbage | keep cwd/012346.mes
 expect_exit 3
-{
-  table_header
-  lines <<'EOF'
- 12346 B     231 qq0aaa QQ9XXX 4720_QQ9XXX                 Garbage            |
-
-EOF
-} >"$case_dir/expect/stdout"
-{
-  crlf '0000-00-00, 00.00.00'
-  log_record 12346 B ' ' 231 qq0aaa QQ9XXX '' '' Garbage
-} | put expect/fbb/HELDLOG.REP
+row_summary ' 12346 B     231 qq0aaa QQ9XXX 4720_QQ9XXX                 Garbage            ' >"$case_dir/expect/stdout"
+new_log 12346 B ' ' 231 qq0aaa QQ9XXX '' '' Garbage | put expect/fbb/HELDLOG.REP
 
 # With further characters it is filtered too, and shown cut to 6.
 new_case owner-mail-with-suffix-filtered
@@ -304,21 +302,12 @@ args @MSG@012345.mes B QQ9ZZZ QQ0AAA-1 0
 config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_clean | keep cwd/012345.mes
 expect_exit 0
-{
-  table_header
-  lines <<'EOF'
- 12345 B     269 QQ0AAA QQ9ZZZ 4711_QQ9ZZZ                                    |
-
-EOF
-} >"$case_dir/expect/stdout"
+row_summary ' 12345 B     269 QQ0AAA QQ9ZZZ 4711_QQ9ZZZ                                    ' >"$case_dir/expect/stdout"
 
 new_case report-switch-with-owner-mail
 args /REPORT x x QQ0AAA
 config QQ0AAA mail.in OFF QQ0AAA HELDMAIL REPORT | keep fbb/MSGSIEVE.CFG
-{
-  crlf '0000-00-00, 00.00.00'
-  log_garbage
-} | keep fbb/HELDLOG.REP
+new_log "${garbage_record[@]}" | keep fbb/HELDLOG.REP
 expect_exit 0
 
 # --- run-time errors on the message file -------------------------------------------
@@ -344,13 +333,7 @@ args @MSG@012345.mes B QQ9ZZZ ALL 0
 config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_clean | keep cwd/012345.mes
 expect_exit 0
-{
-  table_header
-  lines <<'EOF'
- 12345 B     269 ALL    QQ9ZZZ 4711_QQ9ZZZ                                    |
-
-EOF
-} >"$case_dir/expect/stdout"
+row_summary ' 12345 B     269 ALL    QQ9ZZZ 4711_QQ9ZZZ                                    ' >"$case_dir/expect/stdout"
 
 # On the owner's BBS: the detail block, the summary file and the R:-line log.
 new_case accept-clean-owner-bbs
@@ -390,13 +373,7 @@ args @MSG@012347.mes B QQ9XXX ALL 0
 config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_7plus | keep cwd/012347.mes
 expect_exit 0
-{
-  table_header
-  lines <<'EOF'
- 12347 BD    194 ALL    QQ9XXX 4721_QQ9XXX                 Garbage            |
-
-EOF
-} >"$case_dir/expect/stdout"
+row_summary ' 12347 BD    194 ALL    QQ9XXX 4721_QQ9XXX                 Garbage            ' >"$case_dir/expect/stdout"
 
 # --- held messages: the log and the notices --------------------------------------
 
@@ -407,7 +384,7 @@ config QQ0AAA mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_garbage | keep cwd/012346.mes
 expect_exit 3
 {
-  summary_garbage
+  row_summary "$garbage_row"
   detail_garbage
 } >"$case_dir/expect/stdout"
 put expect/fbb/MSGSIEVE.RPT <"$case_dir/expect/stdout"
@@ -415,10 +392,7 @@ put expect/fbb/MSGSIEVE.RPT <"$case_dir/expect/stdout"
   msg_garbage | head -n 2
   crlf ''
 } | put expect/fbb/RLINES.TXT
-{
-  crlf '0000-00-00, 00.00.00'
-  log_garbage
-} | put expect/fbb/HELDLOG.REP
+new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
 notice_garbage_to_owner QQ0AAA | put expect/cwd/mail.in
 
 # On QQ0CCC the default notice goes to QQ0AAA too; the console shows no
@@ -428,11 +402,8 @@ args @MSG@012346.mes B QQ9XXX ALL 0
 config QQ0CCC mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_garbage | keep cwd/012346.mes
 expect_exit 3
-summary_garbage >"$case_dir/expect/stdout"
-{
-  crlf '0000-00-00, 00.00.00'
-  log_garbage
-} | put expect/fbb/HELDLOG.REP
+row_summary "$garbage_row" >"$case_dir/expect/stdout"
+new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
 notice_garbage_to_owner QQ0CCC | put expect/cwd/mail.in
 
 # Elsewhere no notice: the log grows by one record and the import file is
@@ -447,10 +418,10 @@ import_with_eof_mark | keep cwd/mail.in
   log_record 12345 B ' ' 269 ALL QQ9ZZZ '' '' Garbage
 } | put fbb/HELDLOG.REP
 expect_exit 3
-summary_garbage >"$case_dir/expect/stdout"
+row_summary "$garbage_row" >"$case_dir/expect/stdout"
 {
   cat "$case_dir/fbb/HELDLOG.REP"
-  log_garbage
+  log_record "${garbage_record[@]}"
 } | put expect/fbb/HELDLOG.REP
 
 # Without a configuration the BBS call is empty: log only, silent.
@@ -458,11 +429,8 @@ new_case hold-garbage-no-config
 args @MSG@012346.mes B QQ9XXX ALL 0
 msg_garbage | keep cwd/012346.mes
 expect_exit 3
-summary_garbage >"$case_dir/expect/stdout"
-{
-  crlf '0000-00-00, 00.00.00'
-  log_garbage
-} | put expect/fbb/HELDLOG.REP
+row_summary "$garbage_row" >"$case_dir/expect/stdout"
+new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
 
 # One notice per exact "HELDMAIL" entry, in entry order; only the one to
 # QQ0AAA carries the detail block and the copy.
@@ -472,15 +440,10 @@ config QQ0ZZZ mail.in OFF QQ0DDD HELDMAIL '' QQ0EEE heldmail REPORT QQ0AAA HELDM
   keep fbb/MSGSIEVE.CFG
 msg_garbage | keep cwd/012346.mes
 expect_exit 3
-summary_garbage >"$case_dir/expect/stdout"
+row_summary "$garbage_row" >"$case_dir/expect/stdout"
+new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
 {
-  crlf '0000-00-00, 00.00.00'
-  log_garbage
-} | put expect/fbb/HELDLOG.REP
-{
-  notice_head QQ0DDD QQ0ZZZ 12346 '*** Mail Contains Garbage!'
-  row_garbage
-  crlf '' /EX
+  notice_garbage_to_other QQ0DDD QQ0ZZZ
   notice_garbage_to_owner QQ0ZZZ
 } | put expect/cwd/mail.in
 
@@ -492,16 +455,11 @@ config QQ0ZZZ mail.in OFF QQ0DDD HELDMAIL '' | keep fbb/MSGSIEVE.CFG
 msg_garbage | keep cwd/012346.mes
 import_with_eof_mark | put cwd/mail.in
 expect_exit 3
-summary_garbage >"$case_dir/expect/stdout"
-{
-  crlf '0000-00-00, 00.00.00'
-  log_garbage
-} | put expect/fbb/HELDLOG.REP
+row_summary "$garbage_row" >"$case_dir/expect/stdout"
+new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
 {
   import_earlier
-  notice_head QQ0DDD QQ0ZZZ 12346 '*** Mail Contains Garbage!'
-  row_garbage
-  crlf '' /EX
+  notice_garbage_to_other QQ0DDD QQ0ZZZ
 } | put expect/cwd/mail.in
 
 # An empty import path writes the notices to the standard output, after the
@@ -512,11 +470,7 @@ config QQ0ZZZ '' OFF QQ0AAA HELDMAIL '' | keep fbb/MSGSIEVE.CFG
 printf 'This is a test tttttt' | keep cwd/012350.mes
 expect_exit 3
 {
-  table_header
-  lines <<'EOF'
- 12350 B      21 ALL    QQ9ZZZ                             tttt               |
-
-EOF
+  row_summary ' 12350 B      21 ALL    QQ9ZZZ                             tttt               '
   notice_head QQ0AAA QQ0ZZZ 12350 "*** Mail contains a lot of ttttt's !"
   lines <<'EOF'
  12350 B      21 ALL    QQ9ZZZ                             tttt               |
@@ -548,10 +502,7 @@ This is a test tttttt
 /EX
 EOF
 } >"$case_dir/expect/stdout"
-{
-  crlf '0000-00-00, 00.00.00'
-  log_record 12350 B ' ' 21 ALL QQ9ZZZ '' '' tttt
-} | put expect/fbb/HELDLOG.REP
+new_log 12350 B ' ' 21 ALL QQ9ZZZ '' '' tttt | put expect/fbb/HELDLOG.REP
 
 # Message text cannot end the notice or start a message of its own: every
 # piece of a body line that FBB would take for "/EX", "/AB" or "/AC" gets a
@@ -563,17 +514,8 @@ args spool/fbb/mail/in/xx/EX4730/m.mes B QQ9ZZZ ALL 0
 config QQ0BBB mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_inject | keep cwd/spool/fbb/mail/in/xx/EX4730/m.mes
 expect_exit 3
-{
-  table_header
-  lines <<'EOF'
-/EX473 B     544 ALL    QQ9ZZZ 4730_QQ9ZZZ   4730_QQ9WWW   BID                |
-
-EOF
-} >"$case_dir/expect/stdout"
-{
-  crlf '0000-00-00, 00.00.00'
-  log_record /EX473 B ' ' 544 ALL QQ9ZZZ 4730_QQ9ZZZ 4730_QQ9WWW BID
-} | put expect/fbb/HELDLOG.REP
+row_summary '/EX473 B     544 ALL    QQ9ZZZ 4730_QQ9ZZZ   4730_QQ9WWW   BID                ' >"$case_dir/expect/stdout"
+new_log /EX473 B ' ' 544 ALL QQ9ZZZ 4730_QQ9ZZZ 4730_QQ9WWW BID | put expect/fbb/HELDLOG.REP
 {
   notice_head QQ0AAA QQ0BBB /EX473 '*** BID is Swapped'
   lines <<'EOF'
@@ -618,17 +560,9 @@ empty_bulletin_case() {  # name, message file, its path argument
   config QQ0BBB mail.in OFF | keep fbb/MSGSIEVE.CFG
   printf '\r\n' | keep "cwd/$2"
   expect_exit 3
-  {
-    table_header
-    lines <<'EOF'
- 12349 B       2 ALL    QQ9ZZZ                             CR+LF              |
-
-EOF
-  } >"$case_dir/expect/stdout"
-  {
-    crlf '0000-00-00, 00.00.00'
-    log_record 12349 B ' ' 2 ALL QQ9ZZZ '' '' CR+LF
-  } | put expect/fbb/HELDLOG.REP
+  row_summary ' 12349 B       2 ALL    QQ9ZZZ                             CR+LF              ' \
+    >"$case_dir/expect/stdout"
+  new_log 12349 B ' ' 2 ALL QQ9ZZZ '' '' CR+LF | put expect/fbb/HELDLOG.REP
   {
     notice_head QQ0AAA QQ0BBB 12349 '*** Mail contains only CR and LF!'
     lines <<'EOF'
@@ -674,17 +608,8 @@ args @MSG@012348.mes B QQ9ZZZ ALL 0
 config QQ0ZZZ mail.in CW | keep fbb/MSGSIEVE.CFG
 msg_swap | keep cwd/012348.mes
 expect_exit 3
-{
-  table_header
-  lines <<'EOF'
- 12348 BD    331 ALL    QQ9ZZZ 4712_QQ9ZZZ   4712_QQ9YYY   BID                |
-
-EOF
-} >"$case_dir/expect/stdout"
-{
-  crlf '0000-00-00, 00.00.00'
-  log_record 12348 B D 331 ALL QQ9ZZZ 4712_QQ9ZZZ 4712_QQ9YYY BID
-} | put expect/fbb/HELDLOG.REP
+row_summary ' 12348 BD    331 ALL    QQ9ZZZ 4712_QQ9ZZZ   4712_QQ9YYY   BID                ' >"$case_dir/expect/stdout"
+new_log 12348 B D 331 ALL QQ9ZZZ 4712_QQ9ZZZ 4712_QQ9YYY BID | put expect/fbb/HELDLOG.REP
 
 # Rule table, on a BBS without notices: name, exit code, message file,
 # type, recipient, the message's bytes (printf format), its row and, when
@@ -696,16 +621,10 @@ while IFS='|' read -r name code file type to bytes row reasons; do
   # shellcheck disable=SC2059
   printf "$bytes" | keep "cwd/$file"
   expect_exit "$code"
-  {
-    table_header
-    crlf "$row" ''
-  } >"$case_dir/expect/stdout"
+  row_summary "$row" >"$case_dir/expect/stdout"
   if [ "$code" = 3 ]; then
     size=$(wc -c <"$case_dir/cwd/$file")
-    {
-      crlf '0000-00-00, 00.00.00'
-      log_record '' "$type" ' ' "$size" "$to" QQ9ZZZ '' '' "$reasons"
-    } | put expect/fbb/HELDLOG.REP
+    new_log '' "$type" ' ' "$size" "$to" QQ9ZZZ '' '' "$reasons" | put expect/fbb/HELDLOG.REP
   fi
 done <<'EOF'
 hold-empty-private-to-sysop|3|empty.mes|P|SYSOP|\r\n|       P       2 SYSOP  QQ9ZZZ                             CR+LF              |CR+LF
@@ -724,17 +643,8 @@ args @MSG@012350.mes B QQ9ZZZ-15@QQ9ZZZ.#QQ.EU.ALL ALL 0
 config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
 printf 'This is a test tttttt' | keep cwd/012350.mes
 expect_exit 3
-{
-  table_header
-  lines <<'EOF'
- 12350 B      21 ALL    QQ9ZZZ-15@QQ9ZZZ.#QQ               tttt               |
-
-EOF
-} >"$case_dir/expect/stdout"
-{
-  crlf '0000-00-00, 00.00.00'
-  log_record 12350 B ' ' 21 ALL QQ9ZZZ-15@QQ9ZZZ.#QQ.EU.ALL '' '' tttt
-} | put expect/fbb/HELDLOG.REP
+row_summary ' 12350 B      21 ALL    QQ9ZZZ-15@QQ9ZZZ.#QQ               tttt               ' >"$case_dir/expect/stdout"
+new_log 12350 B ' ' 21 ALL QQ9ZZZ-15@QQ9ZZZ.#QQ.EU.ALL '' '' tttt | put expect/fbb/HELDLOG.REP
 
 # --- report runs ---------------------------------------------------------------------
 
