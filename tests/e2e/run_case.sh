@@ -22,6 +22,7 @@ bin=${MSGSIEVE_BIN:-$1}
 case_dir=$(cd "$2" 2>/dev/null && pwd) || die "no case directory $2"
 case "$bin" in
   */*) bin=$(cd "$(dirname "$bin")" 2>/dev/null && pwd)/$(basename "$bin") ;;
+  *) bin=$(command -v "$bin") || die "no msgsieve named $bin on the PATH" ;;
 esac
 [ -x "$bin" ] || die "no executable msgsieve at $bin"
 [ -f "$case_dir/expect/exit" ] || die "$case_dir has no expect/exit"
@@ -143,7 +144,7 @@ for ((s = start; s <= end; s++)); do
   check "$(date -d "@$s" '+%Y-%m-%d, %H.%M.%S')" && exit 0
 done
 printf 'case %s failed (binary %s, arguments:' "$(basename "$case_dir")" "$bin"
-printf ' [%s]' "${args[@]}"
+[ ${#args[@]} -eq 0 ] || printf ' [%s]' "${args[@]}"
 printf ')\n'
 cat "$report"
 exit 1
