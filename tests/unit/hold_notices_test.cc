@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "config/filter_config.h"
 #include "core/product.h"
