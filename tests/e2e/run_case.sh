@@ -57,11 +57,7 @@ subst() {  # file now
 }
 
 args=()
-if [ -f "$case_dir/args" ]; then
-  while IFS= read -r line || [ -n "$line" ]; do
-    args+=("$(printf '%s\n' "$line" | sed -e "s|@MSG@|$msg|g" -e "s|@CWD@|$cwd|g" -e "s|@FBB@|$fbb|g")")
-  done <"$case_dir/args"
-fi
+[ -f "$case_dir/args" ] && mapfile -t args < <(subst "$case_dir/args")
 
 start=$(date +%s)
 set +e
