@@ -80,8 +80,7 @@ render() {
 
 report=$root/report
 compare_file() {  # expected actual label
-  if [ -f "$1" ] && [ -f "$2" ] && cmp -s "$1" "$2"; then return 0; fi
-  if [ ! -e "$1" ] && [ ! -e "$2" ]; then return 0; fi
+  cmp -s "$1" "$2" && return 0
   {
     printf '=== %s differs (- expected, + actual)\n' "$3"
     diff -u --label expected --label actual <(render "$1") <(render "$2") || true
