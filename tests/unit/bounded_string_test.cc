@@ -24,11 +24,12 @@ struct CopyCase {
 
 TEST(BoundedStringTest, CopyEdges) {
   const CopyCase cases[] = {
-      {"ABC", 0, 2, "AB"}, {"ABC", 4, 1, ""},  {"ABC", 2, 10, "BC"},
+      {"ABC", 0, 2, "AB"}, {"ABC", 4, 1, ""},   {"ABC", 2, 10, "BC"},
       {"ABC", 3, -1, ""},  {"ABC", -5, 1, "A"}, {"", 1, 1, ""},
   };
   for (const CopyCase& c : cases) {
-    EXPECT_EQ(Copy(c.s, c.index, c.count).View(), c.want) << c.s << " " << c.index << " " << c.count;
+    EXPECT_EQ(Copy(c.s, c.index, c.count).View(), c.want)
+        << c.s << " " << c.index << " " << c.count;
   }
 }
 
@@ -60,6 +61,25 @@ TEST(BoundedStringTest, FindInsertRemove) {
   EXPECT_EQ(r.View(), "ABC");
 }
 
+TEST(BoundedStringTest, InsertIntoAFullTargetCutsAtItsCapacity) {
+  BoundedString<4> full = Make<4>("ABCD");
+  Insert("X", full, 1);
+  EXPECT_EQ(full.View(), "XABC");
+  Insert("YZ", full, -3);
+  EXPECT_EQ(full.View(), "YZXA");
+  Insert("Q", full, 5);
+  EXPECT_EQ(full.View(), "YZXA");
+}
+
+TEST(BoundedStringTest, EqualIsExact) {
+  EXPECT_TRUE(Equal("QQ0AAA", "QQ0AAA"));
+  EXPECT_FALSE(Equal("QQ0AAA", "qq0aaa"));
+  EXPECT_FALSE(Equal("QQ0AAA", "QQ0AAA "));
+  EXPECT_FALSE(Equal("", " "));
+  EXPECT_TRUE(Equal(std::string_view("A\0B", 3), std::string_view("A\0B", 3)));
+  EXPECT_FALSE(Equal(std::string_view("A\0B", 3), "A"));
+}
+
 TEST(BoundedStringTest, ToUpperTouchesOnlyAsciiLetters) {
   EXPECT_EQ(ToUpper('b'), 'B');
   EXPECT_EQ(ToUpper('z'), 'Z');
@@ -84,14 +104,38 @@ struct ParseCase {
 
 TEST(BoundedStringTest, ParseInt) {
   const ParseCase cases[] = {
-      {"  123", 123, true},       {"123 ", 0, false},         {"", 0, false},
-      {"   ", 0, false},          {"-45", -45, true},         {"+7", 7, true},
-      {"$1F", 31, true},          {"$1f", 31, true},          {"2147483648", 0, false},
-      {"2147483647", 2147483647, true}, {"-2147483648", 0, false}, {"70000", 70000, true},
-      {"007", 7, true},           {"$FFFFFFFF", -1, true},    {"$100000000", 0, false},
-      {"$000000001", 1, true},    {"-$10", -16, true},        {"-", 0, false},
-      {"$", 0, false},            {"+$", 0, false},           {"1a", 0, false},
-      {"\t1", 0, false},          {"- 1", 0, false},          {"$G", 0, false},
+      {"  123", 123, true},
+      {"123 ", 0, false},
+      {"", 0, false},
+      {"   ", 0, false},
+      {"-45", -45, true},
+      {"+7", 7, true},
+      {"$1F", 31, true},
+      {"$1f", 31, true},
+      {"2147483648", 0, false},
+      {"2147483647", 2147483647, true},
+      {"-2147483648", 0, false},
+      {"70000", 70000, true},
+      {"007", 7, true},
+      {"$FFFFFFFF", -1, true},
+      {"$100000000", 0, false},
+      {"$000000001", 1, true},
+      {"-$10", -16, true},
+      {"-", 0, false},
+      {"$", 0, false},
+      {"+$", 0, false},
+      {"1a", 0, false},
+      {"\t1", 0, false},
+      {"- 1", 0, false},
+      {"$G", 0, false},
+      {"-$80000000", INT32_MIN, true},
+      {"$7FFFFFFF", 2147483647, true},
+      {"$0000000FFFFFFFF", -1, true},
+      {"00000000002147483647", 2147483647, true},
+      {"99999999999999999999", 0, false},
+      {"$ 1", 0, false},
+      {"+-1", 0, false},
+      {"1-", 0, false},
   };
   for (const ParseCase& c : cases) {
     ParsedInt p = ParseInt(c.text);

@@ -1,0 +1,104 @@
+#include "core/io_error.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "test_support.h"
+
+namespace msgsieve {
+namespace {
+
+using testing::ScratchDir;
+
+struct FormatCase {
+  int code;
+  CheckSite site;
+  const char* line;
+};
+
+TEST(IoErrorTest, ReportLineFormat) {
+  const FormatCase cases[] = {
+      {2, CheckSite::kMessageOpen, "Runtime error 002 at 0003:0101.\r\n"},
+      {5, CheckSite::kConfigClose, "Runtime error 005 at 0002:0103.\r\n"},
+      {32, CheckSite::kReportImportLock, "Runtime error 032 at 0004:0414.\r\n"},
+      {101, CheckSite::kNoticeWrite, "Runtime error 101 at 0004:0302.\r\n"},
+      {200, CheckSite::kGarbagePercent, "Runtime error 200 at 0003:0601.\r\n"},
+      {7, static_cast<CheckSite>(0x00AB'CDEF), "Runtime error 007 at 00AB:CDEF.\r\n"},
+  };
+  for (const FormatCase& c : cases) {
+    char out[48];
+    int n = FormatRunTimeError(c.code, c.site, out);
+    EXPECT_EQ(std::string(out, n > 0 ? n : 0), c.line);
+  }
+}
+
+// Runs step in a child whose standard output goes to a file; gives that file.
+template <class Step>
+std::string ExpectExitWithOutput(const ScratchDir& dir, Step step, int code) {
+  const std::string out = dir.File("stdout.txt");
+  EXPECT_EXIT(
+      {
+        int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, 1);
+        ::close(fd);
+        step();
+      },
+      ::testing::ExitedWithCode(code), "");
+  return testing::ReadFile(out);
+}
+
+TEST(IoErrorDeathTest, CheckEndsTheRunWithTheCode) {
+  ScratchDir dir;
+  EXPECT_EQ(ExpectExitWithOutput(
+                dir, [] { RunTimeError(2, CheckSite::kMessageOpen); }, 2),
+            "Runtime error 002 at 0003:0101.\r\n");
+  EXPECT_EQ(ExpectExitWithOutput(
+                dir,
+                [] {
+                  Check(kIoOk, CheckSite::kConfigOpen);  // no failure: goes on
+                  Check(kAccessDenied, CheckSite::kHeldLogOpen);
+                  ::_exit(99);
+                },
+                5),
+            "Runtime error 005 at 0004:0201.\r\n");
+}
+
+TEST(IoErrorTest, ErrnoToCode) {
+  ScratchDir dir;
+  testing::WriteFile(dir.File("file"), "");
+  struct {
+    int error_number;
+    std::string path;
+    int code;
+  } const cases[] = {
+      {ENOENT, dir.File("missing"), kFileNotFound},
+      {ENOENT, dir.File("nodir/missing"), kPathNotFound},
+      {ENOENT, dir.File("file/missing"), kPathNotFound},
+      {ENOENT, "missing-in-current-directory", kFileNotFound},
+      {ENOENT, "/missing-in-root", kFileNotFound},
+      {ENOTDIR, dir.File("file/x"), kPathNotFound},
+      {EACCES, "", kAccessDenied},
+      {EPERM, "", kAccessDenied},
+      {EROFS, "", kAccessDenied},
+      {EISDIR, "", kAccessDenied},
+      {EMFILE, "", kTooManyOpenFiles},
+      {ENFILE, "", kTooManyOpenFiles},
+      {ENOSPC, "", kDiskFull},
+      {EDQUOT, "", kDiskFull},
+      {ELOOP, "", ELOOP},
+      {ENAMETOOLONG, "", ENAMETOOLONG},
+      {EFBIG, "", EFBIG},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ErrnoToCode(c.error_number, c.path.c_str()), c.code)
+        << c.error_number << " " << c.path;
+  }
+  EXPECT_EQ(ErrnoToCode(ENOENT, nullptr), kFileNotFound);
+}
+
+}  // namespace
+}  // namespace msgsieve
