@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds msgsieve and runs every test: unit and end-to-end tests, injected
-# faults, stress, the integration test against the real FBB daemon, and the
-# whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# faults, stress, the integration test against the real FBB daemon, the whole
+# suite again under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# install and Debian package checks, and the arm64 build under emulation.
 # Installs what the build and the tests need from Debian's packages when it
 # is missing (as root).
 set -euo pipefail
@@ -17,3 +18,7 @@ ctest --preset default -j "$jobs"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs" -LE 'fbb|stress'
+
+bash tools/check-install.sh
+bash tools/build-deb.sh
+bash tools/test-arm64.sh
