@@ -11,10 +11,11 @@ bool IsImportCommand(std::string_view text) {
   return (a == 'E' && b == 'X') || (a == 'A' && (b == 'B' || b == 'C'));
 }
 
-std::size_t EscapeImportLine(std::string_view line, std::size_t* piece_fill, char* out) {
+std::size_t EscapeImportBytes(std::string_view line, std::size_t count, std::size_t* piece_fill,
+                              char* out) {
   std::size_t fill = *piece_fill;
   std::size_t n = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     if (fill == 0 && line[i] == '/' && IsImportCommand(line.substr(i))) {
       out[n++] = ' ';
       fill = 1;

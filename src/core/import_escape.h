@@ -21,11 +21,18 @@ inline constexpr std::size_t kImportPieceSize = 79;
 // True when text begins with "/EX", "/AB" or "/AC", ignoring ASCII case.
 bool IsImportCommand(std::string_view text);
 
-// Escapes the bytes of one line (without its line end) into out, which must
-// hold 2 * line.size() bytes; gives the number written. *piece_fill is the
-// number of bytes written since the last piece start: 0 at the start of a
-// line, carried over when a line is escaped in parts.
-std::size_t EscapeImportLine(std::string_view line, std::size_t* piece_fill, char* out);
+// Escapes line[0, count) into out, which must hold 2 * count bytes; gives
+// the number written. Bytes from count on are only looked at, so that a
+// command that begins before count is seen whole when a long line is escaped
+// in parts. *piece_fill is the number of bytes written since the last piece
+// start: 0 at the start of a line, carried over from part to part.
+std::size_t EscapeImportBytes(std::string_view line, std::size_t count, std::size_t* piece_fill,
+                              char* out);
+
+// Escapes one whole line (without its line end).
+inline std::size_t EscapeImportLine(std::string_view line, std::size_t* piece_fill, char* out) {
+  return EscapeImportBytes(line, line.size(), piece_fill, out);
+}
 
 }  // namespace msgsieve
 
