@@ -1,22 +1,136 @@
 #include "analysis/find_seven_plus.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "core/io_error.h"
 #include "core/run_state.h"
 
 namespace msgsieve {
 
+namespace {
+
+constexpr std::string_view kSevenPlusMarker = " go_7+";
+constexpr std::string_view kTextMarker = " go_text.";
+constexpr std::size_t kLongestMarker = 9;
+// Both markers begin with these four characters.
+constexpr char kCommonStart[] = " go_";
+
+// True when a line that begins at p (n bytes known from there) begins with
+// a marker. No marker holds a CR or a 26, so comparing the raw bytes also
+// tells that the line is long enough.
+bool MarkerAt(const char* p, std::size_t n) {
+  std::string_view s(p, n < kLongestMarker ? n : kLongestMarker);
+  return s.substr(0, 6) == kSevenPlusMarker || s == kTextMarker;
+}
+
+// Stands for the byte before the scan's first byte, which begins a line.
+constexpr int kScanStart = 256;
+
+// Lines begin where the scan begins, after a CR, and after the LF that
+// directly follows a CR. before1 and before2 are the two bytes before w[0].
+bool BeginsLine(const char* w, std::size_t i, int before1, int before2) {
+  int b1 = i >= 1 ? w[i - 1] : before1;
+  int b2 = i >= 2 ? w[i - 2] : (i == 1 ? before1 : before2);
+  return b1 == kScanStart || b1 == '\r' || (b1 == '\n' && b2 == '\r');
+}
+
+#if defined(__GNUC__) && (defined(__SSE2__) || defined(__ARM_NEON) || defined(__aarch64__)) && \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+
+typedef unsigned char Bytes __attribute__((vector_size(16)));
+typedef unsigned long long Words __attribute__((vector_size(16)));
+
+inline Bytes Load(const char* p) {
+  Bytes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// All ones in each lane where a blank stands at p + lane and an underscore
+// three bytes after it.
+inline Bytes Hits(const char* p) {
+  const Bytes blank = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  const Bytes underscore = {'_', '_', '_', '_', '_', '_', '_', '_',
+                            '_', '_', '_', '_', '_', '_', '_', '_'};
+  return (Bytes)(Load(p) == blank) & (Bytes)(Load(p + 3) == underscore);
+}
+
+// Index of the first " go_" that begins in w[from, m), or m; m + 3 <= n.
+// Blocks of 64 starts without a blank and an underscore in the right places
+// are passed over whole; the others are compared start by start.
+std::size_t FindCommonStart(const char* w, std::size_t from, std::size_t m) {
+  std::size_t i = from;
+  for (; i + 64 <= m; i += 64) {
+    Words any = (Words)(Hits(w + i) | Hits(w + i + 16) | Hits(w + i + 32) | Hits(w + i + 48));
+    if ((any[0] | any[1]) == 0) continue;
+    for (std::size_t at = i; at < i + 64; ++at) {
+      if (std::memcmp(w + at, kCommonStart, 4) == 0) return at;
+    }
+  }
+  for (; i < m; ++i) {
+    if (std::memcmp(w + i, kCommonStart, 4) == 0) return i;
+  }
+  return m;
+}
+
+#else
+
+// Index of the first " go_" that begins in w[from, m), or m; m + 3 <= n.
+std::size_t FindCommonStart(const char* w, std::size_t from, std::size_t m) {
+  for (std::size_t i = from; i < m; ++i) {
+    if (w[i + 3] == '_' && std::memcmp(w + i, kCommonStart, 4) == 0) return i;
+  }
+  return m;
+}
+
+#endif
+
+}  // namespace
+
+// Reads the file line by line as ReadLine does, but searches the buffered
+// bytes for the markers instead of copying every line: a marker counts only
+// where a line begins, and the search ends at the first 26 (the end of the
+// text). The marker line itself is read with ReadLine, so the file is left
+// after it; without a marker the file is left at the end of input.
 void FindSevenPlus(RunState& rs) {
   rs.stats.SevenPlus = false;
-  bool at_end = false;
-  do {
-    Check(ReadLine(rs.WorkFile, rs.LineBuffer), CheckSite::kSevenPlusRead);
-    std::string_view line = rs.LineBuffer;
-    if (line.substr(0, 6) == " go_7+" || line.substr(0, 9) == " go_text.") {
-      rs.stats.SevenPlus = true;
-      return;
+  TextFile& f = rs.WorkFile;
+  int before1 = kScanStart, before2 = kScanStart;
+  for (;;) {
+    std::string_view window;
+    Check(PeekAtLeast(f, kLongestMarker, &window), CheckSite::kSevenPlusRead);
+    const char* w = window.data();
+    const std::size_t n = window.size();
+    if (n == 0) return;  // the physical end
+    const void* eof = std::memchr(w, 26, n);
+    const std::size_t text_end =
+        eof ? static_cast<std::size_t>(static_cast<const char*>(eof) - w) : n;
+    // The starts in [0, m) are decided in this window: all of them when the
+    // text ends in it, else those with a whole marker's length of bytes
+    // after them; the rest wait for the next window.
+    const bool last = eof != nullptr || n < kLongestMarker;
+    std::size_t m = last ? text_end : n - (kLongestMarker - 1);
+    if (m > text_end) m = text_end;
+    // Only starts with four bytes after them in the window can hold " go_".
+    const std::size_t four_fit = n > 3 ? n - 3 : 0;
+    const std::size_t searchable = m < four_fit ? m : four_fit;
+    for (std::size_t i = 0;; ++i) {
+      i = FindCommonStart(w, i, searchable);
+      if (i == searchable) break;
+      if (BeginsLine(w, i, before1, before2) && MarkerAt(w + i, n - i)) {
+        Advance(f, i);
+        Check(ReadLine(f, rs.LineBuffer), CheckSite::kSevenPlusRead);
+        rs.stats.SevenPlus = true;
+        return;
+      }
     }
-    Check(AtEnd(rs.WorkFile, &at_end), CheckSite::kSevenPlusRead);
-  } while (!at_end);
+    Advance(f, m);
+    if (last) return;  // at the 26 or the physical end
+    before2 = m >= 2 ? w[m - 2] : before1;
+    before1 = w[m - 1];
+  }
 }
 
 }  // namespace msgsieve

@@ -75,20 +75,24 @@ int EmitImportLine(TextFile& f) {
   return Emit(f, escaped, n);
 }
 
-int Refill(TextFile& f) {
-  f.pos = 0;
-  f.len = 0;
-  if (f.at_physical_end) return kIoOk;
+// Reads more of the file into the buffer after buffer[0, len).
+int ReadMore(TextFile& f) {
   for (;;) {
-    ssize_t r = ::read(f.fd, f.buffer, kChannelBufferSize);
+    ssize_t r = ::read(f.fd, f.buffer + f.len, kChannelBufferSize - f.len);
     if (r < 0) {
       if (errno == EINTR) continue;
       return ErrnoToCode(errno, nullptr);
     }
     if (r == 0) f.at_physical_end = true;
-    f.len = static_cast<std::size_t>(r);
+    f.len += static_cast<std::size_t>(r);
     return kIoOk;
   }
+}
+
+int Refill(TextFile& f) {
+  f.pos = 0;
+  f.len = 0;
+  return f.at_physical_end ? kIoOk : ReadMore(f);
 }
 
 // Makes sure an unread byte is in the buffer unless the file is at its end.
@@ -154,6 +158,45 @@ inline std::size_t LineStop(const char* p, std::size_t n) {
   return z ? static_cast<std::size_t>(static_cast<const char*>(z) - p) : limit;
 }
 
+#if defined(__GNUC__) && (defined(__SSE2__) || defined(__ARM_NEON) || defined(__aarch64__)) && \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+
+typedef unsigned char Bytes __attribute__((vector_size(16)));
+typedef unsigned long long Words __attribute__((vector_size(16)));
+
+// The same for the short lines of a message or a log, where the two library
+// searches cost more than the line: 16 bytes at a time, both bytes at once,
+// for the first kShortLine bytes; the library searches go on from there.
+constexpr std::size_t kShortLine = 128;
+
+inline std::size_t ShortLineStop(const char* p, std::size_t n) {
+  const Bytes cr = {'\r', '\r', '\r', '\r', '\r', '\r', '\r', '\r',
+                    '\r', '\r', '\r', '\r', '\r', '\r', '\r', '\r'};
+  const Bytes eof = {kEof, kEof, kEof, kEof, kEof, kEof, kEof, kEof,
+                     kEof, kEof, kEof, kEof, kEof, kEof, kEof, kEof};
+  const std::size_t blocks_end = n < kShortLine ? n : kShortLine;
+  std::size_t i = 0;
+  for (; i + 16 <= blocks_end; i += 16) {
+    Bytes v;
+    std::memcpy(&v, p + i, sizeof v);
+    // All ones in the lanes that hold a CR or a 26; lane k is byte k.
+    Words stops = (Words)((Bytes)(v == cr) | (Bytes)(v == eof));
+    if (stops[0] != 0) return i + static_cast<std::size_t>(__builtin_ctzll(stops[0])) / 8;
+    if (stops[1] != 0) return i + 8 + static_cast<std::size_t>(__builtin_ctzll(stops[1])) / 8;
+  }
+  if (n - i >= 16) return i + LineStop(p + i, n - i);
+  for (; i < n; ++i) {
+    if (p[i] == '\r' || p[i] == kEof) return i;
+  }
+  return n;
+}
+
+#else
+
+inline std::size_t ShortLineStop(const char* p, std::size_t n) { return LineStop(p, n); }
+
+#endif
+
 // Moves past the rest of the line: up to and including the next CR, and an
 // LF right after it; stops before a 26 and at the physical end.
 int SkipLineEnd(TextFile& f) {
@@ -171,6 +214,27 @@ int SkipLineEnd(TextFile& f) {
     if (f.pos < f.len && f.buffer[f.pos] == '\n') ++f.pos;
     return kIoOk;
   }
+}
+
+// ReadLineRaw for any line, also one that goes on after the buffered bytes
+// or ends at a 26 or at the physical end.
+__attribute__((noinline)) int ReadLineAcrossBuffers(TextFile& f, char* target, std::size_t cap,
+                                                    unsigned char* length) {
+  std::size_t taken = 0;
+  while (taken < cap) {
+    if (int code = Fill(f)) return code;
+    if (f.pos == f.len) break;  // physical end
+    const char* p = f.buffer + f.pos;
+    std::size_t avail = f.len - f.pos;
+    std::size_t want = avail < cap - taken ? avail : cap - taken;
+    std::size_t n = LineStop(p, want);
+    std::memcpy(target + taken, p, n);
+    taken += n;
+    f.pos += n;
+    if (n < want) break;  // at a CR or a 26
+  }
+  *length = static_cast<unsigned char>(taken);
+  return SkipLineEnd(f);
 }
 
 }  // namespace
@@ -261,21 +325,26 @@ int Close(TextFile& f) {
 
 int ReadLineRaw(TextFile& f, char* target, std::size_t cap, unsigned char* length) {
   if (f.state != ChannelState::kReading) return kNotOpenForInput;
-  std::size_t taken = 0;
-  while (taken < cap) {
-    if (int code = Fill(f)) return code;
-    if (f.pos == f.len) break;  // physical end
+  if (f.pos < f.len) {
+    // The usual line lies whole in the buffer, with the byte after its CR.
     const char* p = f.buffer + f.pos;
     std::size_t avail = f.len - f.pos;
-    std::size_t want = avail < cap - taken ? avail : cap - taken;
-    std::size_t n = LineStop(p, want);
-    std::memcpy(target + taken, p, n);
-    taken += n;
-    f.pos += n;
-    if (n < want) break;  // at a CR or a 26
+    std::size_t want = avail < cap ? avail : cap;
+    std::size_t stop = ShortLineStop(p, want);
+    if (stop < want && p[stop] == '\r' && stop + 2 <= avail) {
+      std::memcpy(target, p, stop);
+      f.pos += stop + (p[stop + 1] == '\n' ? 2 : 1);
+      *length = static_cast<unsigned char>(stop);
+      return kIoOk;
+    }
+    if (stop == cap) {  // longer than the target: cut, the rest skipped
+      std::memcpy(target, p, cap);
+      f.pos += cap;
+      *length = static_cast<unsigned char>(cap);
+      return SkipLineEnd(f);
+    }
   }
-  *length = static_cast<unsigned char>(taken);
-  return SkipLineEnd(f);
+  return ReadLineAcrossBuffers(f, target, cap, length);
 }
 
 int ReadChar(TextFile& f, unsigned char* c) {
@@ -299,6 +368,20 @@ int AtEnd(TextFile& f, bool* at_end) {
 int PeekBuffered(TextFile& f, std::string_view* window) {
   if (f.state != ChannelState::kReading) return kNotOpenForInput;
   if (int code = Fill(f)) return code;
+  *window = std::string_view(f.buffer + f.pos, f.len - f.pos);
+  return kIoOk;
+}
+
+int PeekAtLeast(TextFile& f, std::size_t min_bytes, std::string_view* window) {
+  if (f.state != ChannelState::kReading) return kNotOpenForInput;
+  if (f.len - f.pos < min_bytes && !f.at_physical_end) {
+    std::memmove(f.buffer, f.buffer + f.pos, f.len - f.pos);
+    f.len -= f.pos;
+    f.pos = 0;
+    while (f.len < min_bytes && !f.at_physical_end) {
+      if (int code = ReadMore(f)) return code;
+    }
+  }
   *window = std::string_view(f.buffer + f.pos, f.len - f.pos);
   return kIoOk;
 }

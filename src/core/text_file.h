@@ -89,6 +89,10 @@ int AtEnd(TextFile& f, bool* at_end);
 // Bulk access for the fast scans: *window gets the unread bytes in the
 // buffer, refilled when it is empty; an empty window means the physical end.
 int PeekBuffered(TextFile& f, std::string_view* window);
+// The same with at least min_bytes (at most kChannelBufferSize) unread bytes
+// in the window unless the file ends sooner: the unread bytes move to the
+// front of the buffer and more of the file is read after them.
+int PeekAtLeast(TextFile& f, std::size_t min_bytes, std::string_view* window);
 // Moves past n bytes of the current window.
 inline void Advance(TextFile& f, std::size_t n) { f.pos += n; }
 
