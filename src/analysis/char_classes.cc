@@ -33,12 +33,20 @@ namespace {
 
 constexpr std::size_t kLanes = 16;
 typedef unsigned char Bytes __attribute__((vector_size(kLanes)));
+typedef signed char SignedBytes __attribute__((vector_size(kLanes)));
 // A lane counter wraps after 255 additions; flush before that.
 constexpr std::size_t kBlocksPerFlush = 255;
 
 inline std::uint64_t SumLanes(Bytes v) {
+  // Adds the bytes of each half pairwise into 16-bit fields, and those with
+  // one multiplication into the top field.
+  std::uint64_t half[2];
+  std::memcpy(half, &v, sizeof half);
   std::uint64_t s = 0;
-  for (std::size_t i = 0; i < kLanes; ++i) s += v[i];
+  for (std::uint64_t h : half) {
+    h = (h & 0x00FF00FF00FF00FFULL) + ((h >> 8) & 0x00FF00FF00FF00FFULL);
+    s += (h * 0x0001000100010001ULL) >> 48;
+  }
   return s;
 }
 
@@ -48,34 +56,41 @@ inline Bytes Splat(unsigned char c) {
   return v;
 }
 
+// All ones in the lanes whose code lies in [lo, hi], else zero: the range is
+// moved to the bottom of the signed bytes, so that one signed comparison
+// tests it (hi - lo below 255).
+inline Bytes InRange(Bytes v, unsigned char lo, unsigned char hi) {
+  SignedBytes moved = (SignedBytes)(v + Splat(static_cast<unsigned char>(0x80 - lo)));
+  SignedBytes limit = (SignedBytes)Splat(static_cast<unsigned char>(hi - lo - 127));
+  return (Bytes)(limit > moved);
+}
+
 }  // namespace
 
 void CountClasses(const unsigned char* p, std::size_t n, ClassCounts& counts) {
-  const Bytes k20 = Splat(0x20), k5f = Splat(0x5F), kae = Splat(0xAE), k05 = Splat(0x05);
-  const Bytes kdf = Splat(0xDF), kb3 = Splat(0xB3), k2c = Splat(0x2C);
   const Bytes kcr = Splat(0x0D), klf = Splat(0x0A);
   std::size_t i = 0;
   while (n - i >= kLanes) {
-    Bytes acc_ord = {}, acc_box = {}, acc_cr = {}, acc_lf = {};
+    // Ordinary and box-drawing codes together are 0x20 to 0x7E and 0xAE to
+    // 0xDF; garbage is what is neither these nor CR nor LF.
+    Bytes acc_ordinary_or_box = {}, acc_box = {}, acc_cr = {}, acc_lf = {};
     std::size_t blocks = (n - i) / kLanes;
     if (blocks > kBlocksPerFlush) blocks = kBlocksPerFlush;
     for (std::size_t b = 0; b < blocks; ++b, i += kLanes) {
       Bytes v;
       std::memcpy(&v, p + i, kLanes);
       // Comparisons give all-ones lanes; subtracting them counts one.
-      Bytes ord = (Bytes)((Bytes)(v - k20) < k5f) | (Bytes)((Bytes)(v - kae) < k05) |
-                  (Bytes)(v == kdf);
-      acc_ord -= ord;
-      acc_box -= (Bytes)((Bytes)(v - kb3) < k2c);
+      acc_ordinary_or_box -= InRange(v, 0x20, 0x7E) | InRange(v, 0xAE, 0xDF);
+      acc_box -= InRange(v, 0xB3, 0xDE);
       acc_cr -= (Bytes)(v == kcr);
       acc_lf -= (Bytes)(v == klf);
     }
-    std::uint64_t o = SumLanes(acc_ord), bx = SumLanes(acc_box);
+    std::uint64_t ob = SumLanes(acc_ordinary_or_box), bx = SumLanes(acc_box);
     std::uint64_t cr = SumLanes(acc_cr), lf = SumLanes(acc_lf);
     counts.box += bx;
     counts.cr += cr;
     counts.lf += lf;
-    counts.garbage += blocks * kLanes - o - bx - cr - lf;
+    counts.garbage += blocks * kLanes - ob - cr - lf;
   }
   CountClassesPlain(p + i, n - i, counts);
 }
