@@ -1,0 +1,271 @@
+/* A test-only library, loaded with LD_PRELOAD, that makes one chosen file
+ * operation of a process fail with a chosen errno. The fault cases use it to
+ * show what a run does when an operation on one of its files fails; nothing
+ * of it is part of the product.
+ *
+ * Configured by the environment:
+ *   FAULT_CALL   open        any open of the file
+ *                open-read   an open for reading only
+ *                open-write  an open for writing (O_WRONLY or O_RDWR)
+ *                open-creat  an open with O_CREAT
+ *                read, write, close, unlink, ftruncate
+ *                (read covers pread too)
+ *   FAULT_PATH   fnmatch pattern of the path; for read, write, close and
+ *                ftruncate the path the descriptor stands for
+ *                (/proc/self/fd), e.g. "*" "/HELDLOG.REP"
+ *   FAULT_ERRNO  the errno, as a number or a name (ENOSPC, EIO, ...); for
+ *                write, 0 makes the call store nothing and return 0
+ *   FAULT_SKIP   matching calls to let through first (default 0)
+ *   FAULT_COUNT  matching calls to fail after those (default: all)
+ *   FAULT_TRACE  a file that gets one line per matching call, failed or
+ *                not, so a case can count the calls of a clean run
+ * Without FAULT_CALL every call passes through unchanged.
+ */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+enum Call {
+  kNone,
+  kOpen,
+  kOpenRead,
+  kOpenWrite,
+  kOpenCreat,
+  kRead,
+  kWrite,
+  kClose,
+  kUnlink,
+  kFtruncate
+};
+
+static struct {
+  int ready;
+  enum Call call;
+  const char* pattern;
+  int error_number;
+  long skip;
+  long count; /* < 0: no limit */
+  const char* trace;
+  long seen;
+} config;
+
+static ssize_t (*real_read)(int, void*, size_t);
+static ssize_t (*real_pread)(int, void*, size_t, off_t);
+static ssize_t (*real_write)(int, const void*, size_t);
+static int (*real_open)(const char*, int, ...);
+static int (*real_openat)(int, const char*, int, ...);
+static int (*real_close)(int);
+static int (*real_unlink)(const char*);
+static int (*real_ftruncate)(int, off_t);
+
+static const struct {
+  const char* name;
+  int value;
+} kErrnoNames[] = {
+    {"ENOENT", ENOENT}, {"ENOTDIR", ENOTDIR}, {"EACCES", EACCES}, {"EPERM", EPERM},
+    {"EROFS", EROFS},   {"EISDIR", EISDIR},   {"EMFILE", EMFILE}, {"ENFILE", ENFILE},
+    {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT},   {"EIO", EIO},       {"EBUSY", EBUSY},
+    {"ENOMEM", ENOMEM}, {"EINTR", EINTR},     {"EFBIG", EFBIG},   {"ENXIO", ENXIO},
+};
+
+static int ParseErrno(const char* text) {
+  if (text == NULL || *text == '\0') return EIO;
+  if (text[0] >= '0' && text[0] <= '9') return atoi(text);
+  for (size_t i = 0; i < sizeof kErrnoNames / sizeof kErrnoNames[0]; ++i) {
+    if (strcmp(kErrnoNames[i].name, text) == 0) return kErrnoNames[i].value;
+  }
+  fprintf(stderr, "fault_inject: unknown FAULT_ERRNO %s\n", text);
+  abort();
+}
+
+static enum Call ParseCall(const char* text) {
+  static const struct {
+    const char* name;
+    enum Call call;
+  } kCalls[] = {{"open", kOpen},
+                {"open-read", kOpenRead},
+                {"open-write", kOpenWrite},
+                {"open-creat", kOpenCreat},
+                {"read", kRead},
+                {"write", kWrite},
+                {"close", kClose},
+                {"unlink", kUnlink},
+                {"ftruncate", kFtruncate}};
+  if (text == NULL || *text == '\0') return kNone;
+  for (size_t i = 0; i < sizeof kCalls / sizeof kCalls[0]; ++i) {
+    if (strcmp(kCalls[i].name, text) == 0) return kCalls[i].call;
+  }
+  fprintf(stderr, "fault_inject: unknown FAULT_CALL %s\n", text);
+  abort();
+}
+
+static void Setup(void) {
+  if (config.ready) return;
+  real_read = (ssize_t(*)(int, void*, size_t))dlsym(RTLD_NEXT, "read");
+  real_pread = (ssize_t(*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, "pread");
+  real_write = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+  real_open = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open");
+  real_openat = (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, "openat");
+  real_close = (int (*)(int))dlsym(RTLD_NEXT, "close");
+  real_unlink = (int (*)(const char*))dlsym(RTLD_NEXT, "unlink");
+  real_ftruncate = (int (*)(int, off_t))dlsym(RTLD_NEXT, "ftruncate");
+  config.call = ParseCall(getenv("FAULT_CALL"));
+  config.pattern = getenv("FAULT_PATH");
+  if (config.pattern == NULL) config.pattern = "*";
+  config.error_number = ParseErrno(getenv("FAULT_ERRNO"));
+  const char* skip = getenv("FAULT_SKIP");
+  const char* count = getenv("FAULT_COUNT");
+  config.skip = skip ? atol(skip) : 0;
+  config.count = count ? atol(count) : -1;
+  config.trace = getenv("FAULT_TRACE");
+  config.ready = 1;
+}
+
+static void Trace(const char* what, const char* path) {
+  if (config.trace == NULL) return;
+  int fd = real_open(config.trace, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  char line[4200];
+  int n = snprintf(line, sizeof line, "%s %s\n", what, path);
+  if (n > 0) real_write(fd, line, (size_t)n < sizeof line ? (size_t)n : sizeof line - 1);
+  real_close(fd);
+}
+
+/* Whether this call of kind `call` on `path` fails; counts matching calls. */
+static int ShouldFail(enum Call call, const char* path) {
+  Setup();
+  if (config.call != call || path == NULL) return 0;
+  if (fnmatch(config.pattern, path, 0) != 0) return 0;
+  Trace(getenv("FAULT_CALL"), path);
+  long n = config.seen++;
+  if (n < config.skip) return 0;
+  return config.count < 0 || n < config.skip + config.count;
+}
+
+static int ShouldFailFd(enum Call call, int fd) {
+  Setup();
+  if (config.call != call) return 0;
+  char link[64], path[4096];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t n = readlink(link, path, sizeof path - 1);
+  if (n < 0) return 0;
+  path[n] = '\0';
+  return ShouldFail(call, path);
+}
+
+static int OpenFails(const char* path, int flags) {
+  int access = flags & O_ACCMODE;
+  return ShouldFail(kOpen, path) || (access == O_RDONLY && ShouldFail(kOpenRead, path)) ||
+         (access != O_RDONLY && ShouldFail(kOpenWrite, path)) ||
+         ((flags & O_CREAT) && ShouldFail(kOpenCreat, path));
+}
+
+static mode_t ModeArg(int flags, va_list ap) {
+  return (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(ap, int) : 0;
+}
+
+int open(const char* path, int flags, ...) {
+  va_list ap;
+  va_start(ap, flags);
+  mode_t mode = ModeArg(flags, ap);
+  va_end(ap);
+  if (OpenFails(path, flags)) {
+    errno = config.error_number;
+    return -1;
+  }
+  return real_open(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list ap;
+  va_start(ap, flags);
+  mode_t mode = ModeArg(flags, ap);
+  va_end(ap);
+  return open(path, flags, mode);
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+  va_list ap;
+  va_start(ap, flags);
+  mode_t mode = ModeArg(flags, ap);
+  va_end(ap);
+  if (OpenFails(path, flags)) {
+    errno = config.error_number;
+    return -1;
+  }
+  return real_openat(dir, path, flags, mode);
+}
+
+/* The checked variants that fortified callers use. */
+int __open_2(const char* path, int flags) {
+  return open(path, flags);
+}
+int __open64_2(const char* path, int flags) {
+  return open(path, flags);
+}
+
+ssize_t read(int fd, void* buf, size_t n) {
+  if (ShouldFailFd(kRead, fd)) {
+    errno = config.error_number;
+    return -1;
+  }
+  return real_read(fd, buf, n);
+}
+
+ssize_t pread(int fd, void* buf, size_t n, off_t offset) {
+  if (ShouldFailFd(kRead, fd)) {
+    errno = config.error_number;
+    return -1;
+  }
+  return real_pread(fd, buf, n, offset);
+}
+
+ssize_t pread64(int fd, void* buf, size_t n, off_t offset) {
+  return pread(fd, buf, n, offset);
+}
+
+ssize_t write(int fd, const void* buf, size_t n) {
+  if (ShouldFailFd(kWrite, fd)) {
+    if (config.error_number == 0) return 0;
+    errno = config.error_number;
+    return -1;
+  }
+  return real_write(fd, buf, n);
+}
+
+int close(int fd) {
+  if (ShouldFailFd(kClose, fd)) {
+    real_close(fd); /* the descriptor is gone either way, as with a real failure */
+    errno = config.error_number;
+    return -1;
+  }
+  return real_close(fd);
+}
+
+int unlink(const char* path) {
+  if (ShouldFail(kUnlink, path)) {
+    errno = config.error_number;
+    return -1;
+  }
+  return real_unlink(path);
+}
+
+int ftruncate(int fd, off_t length) {
+  if (ShouldFailFd(kFtruncate, fd)) {
+    errno = config.error_number;
+    return -1;
+  }
+  return real_ftruncate(fd, length);
+}
+
+int ftruncate64(int fd, off_t length) {
+  return ftruncate(fd, length);
+}

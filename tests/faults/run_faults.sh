@@ -1,0 +1,239 @@
+#!/usr/bin/env bash
+# Injected faults, end to end: for every file a run reads or writes, the
+# operation on it is made to fail, and the run must end with the right
+# "Runtime error NNN at SSSS:OOOO." line (the exact check site) and exit code,
+# with what the earlier steps wrote intact.
+#
+#   run_faults.sh MSGSIEVE FAULT_LIBRARY [CASE...]
+#
+# MSGSIEVE must be linked dynamically, so that FAULT_LIBRARY (fault_inject.c)
+# reaches it through LD_PRELOAD. Without CASE names every case runs but the
+# slow and the known-fault ones.
+#
+# Each case starts from the same scratch state: an FBB directory (fbb/) with
+# the owner's configuration, an R:-line log, a summary file and a held-mail
+# log of one record, and a working directory (work/) with FBB's import file
+# mail.in and a message that is held. A clean copy of that state runs the
+# same command without the fault and without the case's setup. Afterwards every file listed under "as the
+# clean run" must equal the clean run's (its date lines aside), every file
+# listed under "unchecked" is not compared, and every other file must be as
+# it was before the run (or still missing). The standard output must be the
+# error line alone, or the clean run's output followed by it when "stdout" is
+# listed under "as the clean run".
+set -uo pipefail
+
+[ $# -ge 2 ] || { echo "usage: run_faults.sh MSGSIEVE FAULT_LIBRARY [CASE...]" >&2; exit 2; }
+bin=$(realpath "$1")
+lib=$(realpath "$2")
+shift 2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# An ASan build of MSGSIEVE accepts a library loaded before its runtime.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
+
+# The table. Columns, split at "|":
+#   name  run  setup  fault  code site  as the clean run  unchecked
+# run: filter (the held message) or report (/REPORT). setup: shell code run
+# in the case directory before both runs; setting out=/dev/full sends the
+# standard output there. fault: FAULT_CALL FAULT_PATH FAULT_ERRNO [FAULT_SKIP
+# [FAULT_COUNT]], where a skip of "last" lets every matching call of the clean
+# run through but the last; "-" for none. A name starting with "slow:" runs
+# only when named, one starting with "known:" shows a known fault of the
+# product and also runs only when named.
+cases=(
+  # Configuration.
+  "config_open        |filter| |open */MSGSIEVE.CFG EMFILE         |004 0002:0101| |"
+  "config_read        |filter| |read */MSGSIEVE.CFG EIO            |005 0002:0102| |"
+  "config_close       |filter| |close */MSGSIEVE.CFG ENOSPC        |101 0002:0103| |"
+  # Message file.
+  "message_missing    |filter|rm work/m_012345.mes|-             |002 0003:0101| |"
+  "message_dir_missing|filter|args=(gone/m_012345.mes B QQ9ZZZ ALL)|- |003 0003:0101| |"
+  "message_directory  |filter|rm work/m_012345.mes; mkdir work/m_012345.mes|- |005 0003:0101| |"
+  "message_size       |filter| |open-write *m_012345.mes EROFS     |005 0003:0102| |"
+  "message_read       |filter| |read */m_012345.mes EIO             |005 0003:0202| |"
+  "message_rewind     |filter| |close */m_012345.mes EIO 1          |005 0003:0201| |"
+  # R:-line log (the first file a run on the owner's BBS writes).
+  "rlines_directory   |filter|rm fbb/RLINES.TXT; mkdir fbb/RLINES.TXT|- |005 0003:0311| |"
+  "rlines_cut         |filter|printf '\\032' >>fbb/RLINES.TXT|ftruncate */RLINES.TXT EIO|005 0003:0311| |"
+  "rlines_write       |filter| |write */RLINES.TXT ENOSPC          |101 0003:0313| |"
+  # Console summary.
+  "console_write      |filter| |write */stdout.txt ENXIO 0 1          |006 0004:0103|fbb/RLINES.TXT|"
+  "console_full       |filter|out=/dev/full|-                      |101 0004:0102|fbb/RLINES.TXT|"
+  # Summary file.
+  "summary_directory  |filter|rm fbb/MSGSIEVE.RPT; mkdir fbb/MSGSIEVE.RPT|- |005 0004:0111|stdout fbb/RLINES.TXT|"
+  "summary_write      |filter| |write */MSGSIEVE.RPT ENOSPC        |101 0004:0113|stdout fbb/RLINES.TXT|"
+  # Held-mail log, filter run.
+  "log_directory      |filter|rm fbb/HELDLOG.REP; mkdir fbb/HELDLOG.REP|- |005 0004:0201|stdout fbb/RLINES.TXT fbb/MSGSIEVE.RPT|"
+  "log_write          |filter| |write */HELDLOG.REP EDQUOT          |101 0004:0203|stdout fbb/RLINES.TXT fbb/MSGSIEVE.RPT|"
+  # Import file, hold notices; the copy of the message read for them.
+  "import_full        |filter|config /dev/full|-                   |101 0004:0302|stdout fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP|"
+  "import_missing_dir |filter|config gone/mail.in|-                |003 0004:0301|stdout fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP|"
+  "import_directory   |filter|config /tmp|-                        |005 0004:0301|stdout fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP|"
+  "import_write       |filter| |write */mail.in ENOSPC              |101 0004:0303|stdout fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP|"
+  "copy_open          |filter| |open-read *m_012345.mes ENFILE last|004 0004:0311|stdout fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP|"
+  "copy_read          |filter| |read */m_012345.mes EIO last        |005 0004:0312|stdout fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP|"
+  # Held-mail log, report run: reading it, then its erase and re-creation.
+  "report_log_directory|report|rm fbb/HELDLOG.REP; mkdir fbb/HELDLOG.REP|- |005 0004:0422| |"
+  "report_log_open    |report| |open-read */HELDLOG.REP EMFILE      |004 0004:0401| |"
+  "report_log_read    |report| |read */HELDLOG.REP EIO              |005 0004:0402| |"
+  "report_log_rewind  |report| |read */HELDLOG.REP EIO last         |005 0004:0402| |work/mail.lck"
+  "report_log_erase   |report| |unlink */HELDLOG.REP EBUSY          |016 0004:0421|work/mail.in|"
+  "report_log_create  |report| |open-creat */HELDLOG.REP ENOSPC     |101 0004:0422|work/mail.in|fbb/HELDLOG.REP"
+  "report_log_restart |report| |write */HELDLOG.REP ENOSPC          |101 0004:0424|work/mail.in|fbb/HELDLOG.REP"
+  # Import file, report run (and FBB's import lock beside it).
+  "report_import_full |report|config /dev/full|-                   |101 0004:0412| |"
+  "report_import_missing_dir|report|config gone/mail.in|-          |003 0004:0414| |"
+  "report_import_cut  |report|printf '\\032' >>work/mail.in|ftruncate */mail.in EIO|005 0004:0411| |work/mail.lck"
+  "report_import_write|report| |write */mail.in ENOSPC              |101 0004:0413| |work/mail.lck"
+  "report_import_close|report| |close */mail.in EIO                 |005 0004:0413|work/mail.in|work/mail.lck"
+  "report_lock_stale  |report|touch work/mail.lck; touch -d '-10 minutes' work/mail.lck|- |000 -|work/mail.in fbb/HELDLOG.REP work/mail.lck|"
+  "slow:report_lock_busy|report|touch work/mail.lck|-               |032 0004:0414| |"
+  # After a failure with FBB's import lock taken, the lock stays behind and
+  # blocks FBB's import of mail.in until it is stale.
+  "known:report_lock_left|report| |write */mail.in ENOSPC           |101 0004:0413| |"
+)
+
+crlf() { sed 's/$/\r/'; }
+
+# The configuration: the owner's BBS, import file $1, one recipient that
+# gets notices and reports.
+config() {
+  printf '%s\n' QQ0AAA "$1" OFF QQ0AAA HELDMAIL REPORT | crlf >fbb/MSGSIEVE.CFG
+}
+
+# The scratch state of every case, in the current directory.
+initial_state() {
+  mkdir -p fbb work
+  config mail.in
+  printf '%s\n' 'R:260101/0000Z @:QQ0AAA.#QQ.EU $:OLD_QQ1ABC' '' | crlf >fbb/RLINES.TXT
+  printf '%s\n' 'an earlier summary' | crlf >fbb/MSGSIEVE.RPT
+  printf '%s\n' '0000-00-00, 00.00.00' 12344 B ' ' 1200 ALL '' QQ1ABC OLD_QQ1ABC OLD_QQ1ABC Garbage \
+    | crlf >fbb/HELDLOG.REP
+  printf '%s\n' 'SP QQ0AAA < QQ0AAA' 'an earlier notice' '' 'text' '/EX' | crlf >work/mail.in
+  {
+    printf '%s\n' 'R:260102/1200Z @:QQ0AAA.#QQ.EU $:4711_QQ9ZZZ' \
+      'R:260102/1159Z @:QQ9ZZZ.#QQ.EU $:4711_QQ9ZZZ' '' 'From: QQ9ZZZ' 'To:   ALL' '' | crlf
+    printf 'A truncated binary file:\r\n\001\002\003\004\005\006\007\010\016\017\020\021\r\n'
+  } >work/m_012345.mes
+}
+
+# Runs the case's command in directory $1 with the environment in the rest
+# of the arguments; leaves stdout.txt and the exit code in code.txt there.
+run_in() {
+  local dir=$1
+  shift
+  (
+    cd "$dir/work" || exit 99
+    env MSGSIEVE_FBB_DIR="$dir/fbb" "$@" "$bin" "${args[@]}" >"${out:-$dir/stdout.txt}"
+    echo $? >"$dir/code.txt"
+  )
+}
+
+# Date lines differ between two report runs; compare without them.
+normalise() {
+  sed -E 's/[0-9]{4}-[0-9]{2}-[0-9]{2}, [0-9]{2}\.[0-9]{2}\.[0-9]{2}/<date>/g' "$1"
+}
+
+# Lists the files below fbb/ and work/ of directory $1.
+list_files() { (cd "$1" && find fbb work -type f | sort); }
+
+failures=0
+fail() {
+  echo "FAIL $name: $*"
+  failures=$((failures + 1))
+}
+
+# Makes the scratch state in directory $1, with the case's setup unless $2
+# is "plain"; the setup may also set args and out.
+prepare() {
+  mkdir -p "$1" && pushd "$1" >/dev/null && initial_state && { [ "${2:-}" = plain ] || eval "$setup"; }
+  local status=$?
+  popd >/dev/null
+  return $status
+}
+
+run_case() {
+  local name=$1 run=$2 setup=$3 fault=$4 expect=$5 like_clean=$6 unchecked=$7
+  local dir=$scratch/$name d
+  out=
+  args=(m_012345.mes B QQ9ZZZ ALL)
+  [ "$run" = report ] && args=(/REPORT)
+  local clean_args=("${args[@]}")
+  prepare "$dir/clean" plain || { fail "setup failed"; return; }
+  for d in before fault; do
+    prepare "$dir/$d" || { fail "setup failed"; return; }
+  done
+  local fault_out=$out fault_args=("${args[@]}")
+  out=
+
+  local env=() call path errno skip count
+  if [ "$fault" != - ]; then
+    read -r call path errno skip count <<<"$fault"
+    env=(LD_PRELOAD="$lib" FAULT_CALL="$call" FAULT_PATH="$path" FAULT_ERRNO="$errno")
+    if [ "${skip:-}" = last ]; then  # count the calls of a clean run
+      prepare "$dir/probe" || { fail "setup failed"; return; }
+      run_in "$dir/probe" "${env[@]}" FAULT_SKIP=1000000 FAULT_TRACE="$dir/trace.txt"
+      skip=$(($(wc -l <"$dir/trace.txt") - 1))
+    fi
+    [ -n "${skip:-}" ] && env+=(FAULT_SKIP="$skip")
+    [ -n "${count:-}" ] && env+=(FAULT_COUNT="$count")
+  fi
+
+  args=("${clean_args[@]}")
+  [ -n "$like_clean" ] && run_in "$dir/clean"
+  args=("${fault_args[@]}")
+  out=$fault_out
+  run_in "$dir/fault" "${env[@]}"
+
+  local code site got_code
+  read -r code site <<<"$expect"
+  got_code=$(cat "$dir/fault/code.txt")
+  [ "$got_code" = "$((10#$code))" ] || fail "exit code $got_code, want $((10#$code))"
+  if [ "$fault_out" != /dev/full ]; then
+    local want_out=$dir/want_stdout.txt
+    : >"$want_out"
+    [[ " $like_clean " == *" stdout "* ]] && cat "$dir/clean/stdout.txt" >"$want_out"
+    [ "$code" != 000 ] && printf 'Runtime error %s at %s.\r\n' "$code" "$site" >>"$want_out"
+    cmp -s "$want_out" "$dir/fault/stdout.txt" ||
+      fail "standard output: $(od -c "$dir/fault/stdout.txt" | head -n 3 | tr -s ' \n' ' ')"
+  fi
+
+  local f want
+  for f in $( (list_files "$dir/before"; list_files "$dir/fault"; list_files "$dir/clean") | sort -u); do
+    [[ " $unchecked " == *" $f "* ]] && continue
+    want=$dir/before/$f
+    [[ " $like_clean " == *" $f "* ]] && want=$dir/clean/$f
+    if [ -f "$want" ]; then
+      if [ -f "$dir/fault/$f" ]; then
+        cmp -s <(normalise "$want") <(normalise "$dir/fault/$f") ||
+          fail "$f differs from ${want#"$dir"/}"
+      else
+        fail "$f is missing"
+      fi
+    elif [ ! -e "$want" ] && [ -e "$dir/fault/$f" ]; then
+      fail "$f should not exist"
+    fi
+  done
+}
+
+selected=("$@")
+ran=0
+for row in "${cases[@]}"; do
+  IFS='|' read -r name run setup fault expect like_clean unchecked <<<"$row"
+  name=${name// /} run=${run// /}
+  fault=$(sed -E 's/^ +| +$//g' <<<"$fault")
+  if [ ${#selected[@]} -gt 0 ]; then
+    [[ " ${selected[*]} " == *" ${name#*:} "* ]] || continue
+  elif [[ $name == slow:* || $name == known:* ]]; then
+    [[ $name == known:* ]] && echo "SKIP $name (known fault)"
+    continue
+  fi
+  name=${name#*:}
+  before=$failures
+  run_case "$name" "$run" "$setup" "$fault" "$expect" "$like_clean" "$unchecked"
+  [ "$failures" = "$before" ] && echo "ok   $name"
+  ran=$((ran + 1))
+done
+[ "$ran" -gt 0 ] || { echo "no case ran" >&2; exit 2; }
+echo "$ran case(s), $failures failure(s)"
+[ "$failures" = 0 ]
