@@ -3,6 +3,8 @@
 # they are missing. Needs root (or sudo) for apt-get.
 #   install-deps.sh             everything the tests need
 #   install-deps.sh --build     only what building the program needs
+#   install-deps.sh --fuzz      everything the tests need, and clang 14 with
+#                               libFuzzer for the fuzz harnesses
 set -euo pipefail
 build_only=0
 [ "${1:-}" = --build ] && build_only=1
@@ -19,6 +21,14 @@ have_pkg libgtest-dev || need+=(libgtest-dev)
 if [ "$build_only" = 0 ]; then
   # The integration test runs the real FBB daemon.
   { [ -x /usr/sbin/xfbbd ] && [ -x /usr/sbin/xfbbC ]; } || need+=(fbb)
+  # The bad-input stress test measures the peak memory of runs with GNU time.
+  [ -x /usr/bin/time ] || need+=(time)
+fi
+# install-deps.sh --fuzz: also clang 14 with libFuzzer, for the preset fuzz
+# and fuzz/run.sh; nothing else needs them.
+if [ "${1:-}" = --fuzz ]; then
+  have_cmd clang++-14 || need+=(clang-14)
+  have_pkg libclang-rt-14-dev || need+=(libclang-rt-14-dev)
 fi
 
 [ ${#need[@]} -eq 0 ] && exit 0

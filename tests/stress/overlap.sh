@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# Overlapping runs: no held-mail record is lost or doubled, and every message
+# in FBB's import file is whole, while filter runs and report runs overlap.
+#
+#   overlap.sh MSGSIEVE [notices|fbb]...
+#
+# notices: 8 workers make 500 held filter runs in total, each appending a
+#   hold notice to the import file, while 20 report runs happen among them;
+#   nothing reads the import file until the end. Then every held run has
+#   exactly one notice, every message in the file is whole, and the records
+#   in all reports plus those left in the log are the held runs, exactly.
+# fbb: the same without hold notices, so only the report runs write the
+#   import file, while a stand-in for FBB keeps taking FBB's import lock,
+#   reading the import file and deleting it. Again the records reported plus
+#   those left are the held runs, exactly, and every read holds only whole
+#   messages.
+# Without a part named, both run. Every held run has its own message number
+# (characters 21 to 26 of its message path), which the notices, the report
+# rows and the log records all show.
+set -uo pipefail
+
+[ $# -ge 1 ] || { echo "usage: overlap.sh MSGSIEVE [notices|fbb]..." >&2; exit 2; }
+bin=$(realpath "$1")
+shift
+parts=("$@")
+[ ${#parts[@]} -gt 0 ] || parts=(notices fbb)
+
+readonly kWorkers=8 kHeldRuns=500 kReportRuns=20
+readonly kFirstId=100001
+# A report run follows every kReportEvery-th held run, in whichever worker
+# made it.
+readonly kReportEvery=$((kHeldRuns / kReportRuns))
+
+crlf() { sed 's/$/\r/'; }
+
+failures=0
+fail() {
+  echo "FAIL $part: $*"
+  failures=$((failures + 1))
+}
+
+# The scratch FBB directory ($dir/fbb) and working directory ($dir/work) of
+# a part; $1 is the recipient's notice keyword.
+setup() {
+  dir=$(mktemp -d)
+  mkdir -p "$dir/fbb" "$dir/work/m/held-messages-aaa"
+  printf '%s\n' QQ1XYZ mail.in OFF QQ0AAA "$1" REPORT | crlf >"$dir/fbb/MSGSIEVE.CFG"
+  # "m/held-messages-aaa/" is 20 characters: the name is the message number.
+  local id
+  for ((id = kFirstId; id < kFirstId + kHeldRuns; id++)); do
+    {
+      printf '%s\n' "R:260301/1200Z @:QQ1XYZ.#QQ.EU \$:${id}_QQ9ZZZ" \
+        "R:260301/1150Z @:QQ9ZZZ.#QQ.EU \$:${id}_QQ9ZZZ" '' "From: QQ9ZZZ" "To:   ALL" '' \
+        "Message $id, cut short:" | crlf
+      printf '\001\002\003\004\005\006\007\010\016\017\020\021\022\023\024\025\r\n'
+    } >"$dir/work/m/held-messages-aaa/$id"
+  done
+}
+
+# Worker $1 of kWorkers: its share of the held runs and of the report runs.
+# Failures are noted in $dir/errors.
+worker() {
+  local w=$1 id code
+  cd "$dir/work" || exit 1
+  for ((id = kFirstId + w; id < kFirstId + kHeldRuns; id += kWorkers)); do
+    MSGSIEVE_FBB_DIR=$dir/fbb "$bin" "m/held-messages-aaa/$id" B QQ9ZZZ ALL >/dev/null
+    code=$?
+    [ $code = 3 ] || echo "filter run $id ended with $code" >>"$dir/errors"
+    if [ $(((id - kFirstId + 1) % kReportEvery)) = 0 ]; then
+      MSGSIEVE_FBB_DIR=$dir/fbb "$bin" /REPORT >/dev/null 2>>"$dir/errors"
+      code=$?
+      [ $code = 0 ] || echo "report run ended with $code" >>"$dir/errors"
+      echo report >>"$dir/reports_run"
+    fi
+  done
+}
+
+# FBB's part: take the import lock (created exclusively), read the import
+# file whole and delete it, release the lock; until told to stop and the
+# file is gone.
+fbb_stand_in() {
+  local n=0
+  cd "$dir/work" || exit 1
+  set -o noclobber
+  while [ ! -e "$dir/stop" ] || [ -e mail.in ]; do
+    if { : >mail.lck; } 2>/dev/null; then
+      if [ -e mail.in ]; then
+        cat mail.in >"$dir/reads/$n"
+        rm mail.in
+        n=$((n + 1))
+      fi
+      rm -f mail.lck
+    fi
+    sleep 0.005
+  done
+}
+
+# Splits the import text on stdin into whole messages, as the program writes
+# them: "SP ..." line, subject, body, "/EX". Prints one line per message:
+# "notice ID" for a hold notice (its row must carry the same number) or
+# "report ID..." for a report with the message numbers of its rows; prints
+# "broken ..." for anything that is not a whole message.
+parse_import() {
+  tr -d '\r' | awk '
+    function broken(why) { print "broken " why " at line " NR; state = 0 }
+    state == 0 { if ($0 ~ /^SP /) { state = 1 } else { broken("text outside a message") } next }
+    state == 1 {
+      if ($0 ~ /^HOLD: Nr [0-9]+$/) { kind = "notice"; id = $3; rows = ""; own_row = 0; state = 2 }
+      else if ($0 == "HELD Mail Report") { kind = "report"; rows = ""; in_rows = 0; state = 2 }
+      else broken("unknown subject")
+      next
+    }
+    state == 2 {
+      if ($0 ~ /^SP /) { broken("a message inside a message"); next }
+      if ($0 == "/EX") {
+        if (kind == "notice") { if (own_row) print "notice " id; else broken("notice without its row") }
+        else print "report" rows
+        state = 0; next
+      }
+      if (kind == "notice" && substr($0, 1, 6) == id) own_row = 1
+      if (kind == "report") {
+        if ($0 == "==============================================================================") in_rows = 0
+        else if (in_rows) rows = rows " " substr($0, 1, 6)
+        else if ($0 ~ /^====== == ======/) in_rows = 1
+      }
+    }
+    END { if (state != 0) broken("a message without its end line") }'
+}
+
+# The message numbers of the records left in the held-mail log.
+log_ids() {
+  tr -d '\r' <"$dir/fbb/HELDLOG.REP" | awk 'NR > 1 && (NR - 2) % 10 == 0'
+}
+
+# Checks that the numbers on stdin are the held runs, each exactly once.
+check_ids() {
+  local got
+  got=$(sort | uniq -c | awk '$1 != 1 { print "number " $2 " appears " $1 " times" }')
+  [ -z "$got" ] || fail "$got"
+  local missing extra
+  missing=$(comm -13 <(sort -u "$1") <(seq "$kFirstId" $((kFirstId + kHeldRuns - 1))))
+  [ -z "$missing" ] || fail "records lost: $(tr '\n' ' ' <<<"$missing")"
+  extra=$(comm -23 <(sort -u "$1") <(seq "$kFirstId" $((kFirstId + kHeldRuns - 1))))
+  [ -z "$extra" ] || fail "records of no held run: $(tr '\n' ' ' <<<"$extra" | head -c 200)"
+}
+
+run_workers() {
+  local w pids=()
+  for ((w = 0; w < kWorkers; w++)); do
+    worker "$w" &
+    pids+=($!)
+  done
+  wait "${pids[@]}"
+  [ ! -s "$dir/errors" ] || fail "$(head -n 5 "$dir/errors")"
+  local reports
+  reports=$(wc -l <"$dir/reports_run")
+  [ "$reports" = "$kReportRuns" ] || fail "$reports report runs, want $kReportRuns"
+}
+
+part_notices() {
+  setup HELDMAIL
+  run_workers
+  local parsed
+  parsed=$(parse_import <"$dir/work/mail.in")
+  grep '^broken' <<<"$parsed" | head -n 5 | while read -r line; do fail "import file: $line"; done
+  # Every held run has exactly one notice.
+  grep '^notice ' <<<"$parsed" | cut -d' ' -f2 >"$dir/ids_notices"
+  check_ids "$dir/ids_notices" <"$dir/ids_notices"
+  { grep '^report' <<<"$parsed" | tr ' ' '\n' | grep -E '^[0-9]+$'; log_ids; } >"$dir/ids_records"
+  check_ids "$dir/ids_records" <"$dir/ids_records"
+  echo "notices: $(wc -l <"$dir/ids_notices") notices, $(grep -c '^report' <<<"$parsed") reports," \
+    "$(log_ids | wc -l) records left in the log"
+}
+
+part_fbb() {
+  setup NONE
+  mkdir "$dir/reads"
+  fbb_stand_in &
+  local fbb_pid=$!
+  run_workers
+  touch "$dir/stop"
+  wait "$fbb_pid"
+  [ ! -e "$dir/work/mail.lck" ] || fail "the import lock was left behind"
+  local reads=0 f parsed
+  : >"$dir/ids_records"
+  for f in "$dir"/reads/*; do
+    [ -e "$f" ] || continue
+    reads=$((reads + 1))
+    parsed=$(parse_import <"$f")
+    grep '^broken' <<<"$parsed" | head -n 5 | while read -r line; do fail "read ${f##*/}: $line"; done
+    grep '^notice' <<<"$parsed" | head -n 1 | while read -r line; do fail "unexpected $line"; done
+    grep '^report' <<<"$parsed" | tr ' ' '\n' | grep -E '^[0-9]+$' >>"$dir/ids_records"
+  done
+  log_ids >>"$dir/ids_records"
+  check_ids "$dir/ids_records" <"$dir/ids_records"
+  echo "fbb: $reads reads of the import file, $(log_ids | wc -l) records left in the log"
+}
+
+for part in "${parts[@]}"; do
+  case $part in
+    notices) part_notices ;;
+    fbb) part_fbb ;;
+    *) echo "unknown part $part" >&2; exit 2 ;;
+  esac
+  if [ "$failures" = 0 ]; then rm -rf "$dir"; else echo "kept $dir"; fi
+done
+[ "$failures" = 0 ]
