@@ -111,8 +111,7 @@ void FindSevenPlus(RunState& rs) {
     // text ends in it, else those with a whole marker's length of bytes
     // after them; the rest wait for the next window.
     const bool last = eof != nullptr || n < kLongestMarker;
-    std::size_t m = last ? text_end : n - (kLongestMarker - 1);
-    if (m > text_end) m = text_end;
+    const std::size_t m = last ? text_end : n - (kLongestMarker - 1);
     // Only starts with four bytes after them in the window can hold " go_".
     const std::size_t four_fit = n > 3 ? n - 3 : 0;
     const std::size_t searchable = m < four_fit ? m : four_fit;
