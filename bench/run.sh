@@ -107,7 +107,7 @@ row() {
     BEGIN {
       ratio = a / b
       mark = ""
-      if (target != "") mark = sprintf("%s %s", (ratio <= target ? "met" : "MISSED"), "<= " target "x")
+      if (target != "") mark = (ratio <= target ? "met" : "MISSED") " <= " target "x"
       if (rss >= 4096) mark = mark " RSS MISSED"
       printf "| %-22s | %-7s | %11.3f | %10.3f | %6.2fx | %14d | %-14s |\n", name, verdict, a * 1000, b * 1000, ratio, rss, mark
     }'
