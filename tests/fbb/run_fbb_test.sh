@@ -26,8 +26,8 @@
 # BBS, where FBB runs m_filter on the stored message file; the test runs
 # m_filter that way itself and lets FBB import the notices.
 # FBB looks at its import file about once a minute: a run takes about two
-# minutes (four at most). Prints "N passed, N failed"; exits 0 when all passed, 77 when it
-# cannot run here (not root), 1 otherwise.
+# minutes, four at most. Prints "N passed, N failed"; exits 0 when all
+# passed, 77 when it cannot run here (not root), 1 otherwise.
 
 set -u
 
@@ -161,7 +161,8 @@ done
 import_batch() {
   { rline 7001 QQ0ONE; printf 'Club meeting on Friday at eight.\nAll welcome.\n'; } |
     import_message "SB ALL < QQ0CLN" "Club meeting"
-  { printf 'chunk 3/7 follows:\n'; printf '\x80\x81\x82\x90\xa0\xad\xe0\xf1\xfe\x01\x02\x1b%.0s' {1..6}
+  { printf 'chunk 3/7 follows:\n'
+    printf '\x80\x81\x82\x90\xa0\xad\xe0\xf1\xfe\x01\x02\x1b%.0s' {1..6}
     printf '\n'; } | import_message "SB ALL < QQ0GAR" "binary leftovers"
   import_message "SB ALL < QQ0EMP" "empty bulletin" < /dev/null
   printf '\n\n\n' | import_message "SB ALL < QQ0BLK" "only blank lines"
@@ -171,7 +172,9 @@ import_batch() {
 check "bulletins appended to FBB's import file" with_import_lock import_batch
 
 # exit_of type from to: the exit codes of m_filter runs on such messages.
-exit_of() { filter_calls | awk -v t="$1" -v f="$2" -v r="$3" '$3 == t && $4 == f && $5 == r {print $1}'; }
+exit_of() {
+  filter_calls | awk -v t="$1" -v f="$2" -v r="$3" '$3 == t && $4 == f && $5 == r {print $1}'
+}
 notice_runs() { exit_of P "$BBSCALL" "$OWNER" | grep -c .; }
 # Held mail so far: four imported bulletins and two typed messages.
 imported_and_noticed() {
