@@ -14,10 +14,10 @@
 # the owner's configuration, an R:-line log, a summary file and a held-mail
 # log of one record, and a working directory (work/) with FBB's import file
 # mail.in and a message that is held. A clean copy of that state runs the
-# same command without the fault and without the case's setup. Afterwards every file listed under "as the
-# clean run" must equal the clean run's (its date lines aside), every file
-# listed under "unchecked" is not compared, and every other file must be as
-# it was before the run (or still missing). The standard output must be the
+# usual command without the fault and without the case's setup. Afterwards
+# every file listed under "as the clean run" must equal the clean run's (its
+# date lines aside), every file listed under "unchecked" is not compared,
+# and every other file must be as it was before the run (or still missing). The standard output must be the
 # error line alone, or the clean run's output followed by it when "stdout" is
 # listed under "as the clean run".
 set -uo pipefail
@@ -34,8 +34,8 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
 # The table. Columns, split at "|":
 #   name  run  setup  fault  code site  as the clean run  unchecked
 # run: filter (the held message) or report (/REPORT). setup: shell code run
-# in the case directory before both runs; setting out=/dev/full sends the
-# standard output there. fault: FAULT_CALL FAULT_PATH FAULT_ERRNO [FAULT_SKIP
+# in the case directory before the run with the fault; it may set args (the
+# command line) and out=/dev/full (the standard output). fault: FAULT_CALL FAULT_PATH FAULT_ERRNO [FAULT_SKIP
 # [FAULT_COUNT]], where a skip of "last" lets every matching call of the clean
 # run through but the last; "-" for none. A name starting with "slow:" runs
 # only when named, one starting with "known:" shows a known fault of the

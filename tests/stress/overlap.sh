@@ -14,7 +14,13 @@
 #   reading the import file and deleting it. Again the records reported plus
 #   those left are the held runs, exactly, and every read holds only whole
 #   messages.
-# Without a part named, both run. Every held run has its own message number
+# lock_order (a known fault, not run by default): FBB runs the filter on
+#   the messages it imports while it holds its import lock, so a held filter
+#   run under that lock must not wait for a report run that waits for the
+#   lock. Here a report run takes the run lock first and then waits for the
+#   import lock until it gives up with run-time error 032, while the filter
+#   run (and FBB with it) waits 30 s for the run lock.
+# Without a part named, notices and fbb run. Every held run has its own message number
 # (characters 21 to 26 of its message path), which the notices, the report
 # rows and the log records all show.
 set -uo pipefail
@@ -196,10 +202,42 @@ part_fbb() {
   echo "fbb: $reads reads of the import file, $(log_ids | wc -l) records left in the log"
 }
 
+# FBB takes its import lock and, holding it, has a held message filtered
+# while a report run starts; both must end at once with their usual codes.
+part_lock_order() {
+  setup NONE
+  cd "$dir/work" || return
+  local id=$kFirstId start took fbb_code
+  # A record for the report run to report.
+  MSGSIEVE_FBB_DIR=$dir/fbb "$bin" "m/held-messages-aaa/$((id + 1))" B QQ9ZZZ ALL >/dev/null
+  (
+    set -o noclobber
+    : >mail.lck
+    sleep 0.5
+    MSGSIEVE_FBB_DIR=$dir/fbb "$bin" "m/held-messages-aaa/$id" B QQ9ZZZ ALL >/dev/null
+    echo $? >"$dir/fbb_filter_code"
+    rm -f mail.lck
+  ) &
+  local fbb_pid=$!
+  sleep 0.2
+  start=$SECONDS
+  MSGSIEVE_FBB_DIR=$dir/fbb "$bin" /REPORT >"$dir/report_out"
+  local code=$?
+  wait "$fbb_pid"
+  took=$((SECONDS - start))
+  fbb_code=$(cat "$dir/fbb_filter_code")
+  cd - >/dev/null || return
+  [ "$code" = 0 ] || fail "the report run ended with $code: $(tr -d '\r' <"$dir/report_out")"
+  [ "$fbb_code" = 3 ] || fail "the filter run under FBB's lock ended with $fbb_code"
+  [ "$took" -lt 10 ] || fail "the runs took $took s"
+  echo "lock_order: a report run and a filter run under FBB's import lock took $took s"
+}
+
 for part in "${parts[@]}"; do
   case $part in
     notices) part_notices ;;
     fbb) part_fbb ;;
+    lock_order) part_lock_order ;;
     *) echo "unknown part $part" >&2; exit 2 ;;
   esac
   if [ "$failures" = 0 ]; then rm -rf "$dir"; else echo "kept $dir"; fi
