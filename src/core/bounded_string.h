@@ -64,22 +64,34 @@ Text255 Copy(std::string_view s, long index, long count);
 int Find(std::string_view sub, std::string_view s);
 
 // target := first N characters of Copy(target, 1, index - 1) + source +
-// Copy(target, index, 255).
+// Copy(target, index, 255): an index of 1 or less puts source in front, one
+// past the end appends it. Done in place; source must not overlap target.
 template <std::size_t N>
 void Insert(std::string_view source, BoundedString<N>& target, long index) {
-  Text255 head = Copy(target.View(), 1, index - 1);
-  Text255 tail = Copy(target.View(), index, 255);
-  Assign(target, Concat(Concat(head.View(), source).View(), tail.View()).View());
+  std::size_t len = target.length;
+  std::size_t at = index <= 1 ? 0 : static_cast<std::size_t>(index - 1);
+  if (at > len) at = len;
+  std::size_t add = source.size() < N - at ? source.size() : N - at;
+  std::size_t keep = len - at < N - at - add ? len - at : N - at - add;  // tail that still fits
+  std::memmove(target.chars + at + add, target.chars + at, keep);
+  if (add > 0) std::memcpy(target.chars + at, source.data(), add);
+  target.length = static_cast<unsigned char>(at + add + keep);
 }
 
 // Nothing when count <= 0; otherwise s := Copy(s, 1, index - 1) +
-// Copy(s, index + count, 255).
+// Copy(s, index + count, 255). Done in place.
 template <std::size_t N>
 void Remove(BoundedString<N>& s, long index, long count) {
   if (count <= 0) return;
-  Text255 head = Copy(s.View(), 1, index - 1);
-  Text255 tail = Copy(s.View(), index + count, 255);
-  Assign(s, Concat(head.View(), tail.View()).View());
+  std::size_t len = s.length;
+  std::size_t head = index <= 1 ? 0 : static_cast<std::size_t>(index - 1);
+  if (head > len) head = len;
+  long from = index + count;  // Copy counts an index of 0 or less as 1
+  std::size_t tail = from <= 1 ? 0 : static_cast<std::size_t>(from - 1);
+  if (tail > len) tail = len;
+  if (tail < head) tail = head;
+  std::memmove(s.chars + head, s.chars + tail, len - tail);
+  s.length = static_cast<unsigned char>(head + len - tail);
 }
 
 inline bool Equal(std::string_view a, std::string_view b) { return a == b; }

@@ -1,5 +1,9 @@
 #include "core/import_escape.h"
 
+#include <string.h>
+
+#include <cstring>
+
 #include "core/bounded_string.h"
 
 namespace msgsieve {
@@ -14,6 +18,14 @@ bool IsImportCommand(std::string_view text) {
 std::size_t EscapeImportBytes(std::string_view line, std::size_t count, std::size_t* piece_fill,
                               char* out) {
   std::size_t fill = *piece_fill;
+  if (std::memchr(line.data(), '/', count) == nullptr) {
+    // Nothing to escape: copy, and count the bytes since the last piece start.
+    std::memcpy(out, line.data(), count);
+    const void* lf = memrchr(line.data(), '\n', count);
+    std::size_t since = lf ? count - (static_cast<const char*>(lf) - line.data()) - 1 : fill + count;
+    *piece_fill = since % kImportPieceSize;
+    return count;
+  }
   std::size_t n = 0;
   for (std::size_t i = 0; i < count; ++i) {
     if (fill == 0 && line[i] == '/' && IsImportCommand(line.substr(i))) {

@@ -67,11 +67,18 @@ int Emit(TextFile& f, const char* p, std::size_t n) {
   return kIoOk;
 }
 
-// Escapes and emits the assembled import line.
-int EmitImportLine(TextFile& f) {
+// Escapes and emits the assembled import line. Mid-line (the assembly is
+// full) the last two bytes stay behind, so that a command beginning before
+// them is still seen whole with the bytes that follow.
+constexpr std::size_t kImportLookAhead = 2;
+
+int EmitImportLine(TextFile& f, bool line_end) {
   char escaped[2 * kImportLineSize];
-  std::size_t n = EscapeImportLine(std::string_view(f.line, f.line_len), &f.piece_fill, escaped);
-  f.line_len = 0;
+  std::size_t count = line_end ? f.line_len : f.line_len - kImportLookAhead;
+  std::size_t n = EscapeImportBytes(std::string_view(f.line, f.line_len), count, &f.piece_fill,
+                                    escaped);
+  std::memmove(f.line, f.line + count, f.line_len - count);
+  f.line_len -= count;
   return Emit(f, escaped, n);
 }
 
@@ -313,7 +320,7 @@ int Close(TextFile& f) {
   if (f.state == ChannelState::kClosed) return kNotOpen;
   int code = kIoOk;
   if (f.state == ChannelState::kWriting) {
-    if (f.import_mode && f.line_len > 0) code = EmitImportLine(f);
+    if (f.import_mode && f.line_len > 0) code = EmitImportLine(f, true);
     if (code == kIoOk) code = FlushBuffer(f);
   }
   if (f.owns_fd && ::close(f.fd) != 0 && code == kIoOk && errno != EINTR) {
@@ -391,7 +398,7 @@ int Write(TextFile& f, std::string_view text) {
   if (!f.import_mode) return Emit(f, text.data(), text.size());
   while (!text.empty()) {
     if (f.line_len == kImportLineSize) {
-      if (int code = EmitImportLine(f)) return code;
+      if (int code = EmitImportLine(f, false)) return code;
     }
     std::size_t room = kImportLineSize - f.line_len;
     std::size_t take = text.size() < room ? text.size() : room;
@@ -409,7 +416,7 @@ int WriteBool(TextFile& f, bool value) { return Write(f, value ? "TRUE" : "FALSE
 int EndLine(TextFile& f) {
   if (f.state != ChannelState::kWriting) return kNotOpenForOutput;
   if (f.import_mode) {
-    if (int code = EmitImportLine(f)) return code;
+    if (int code = EmitImportLine(f, true)) return code;
     f.piece_fill = 0;
   }
   return Emit(f, "\r\n", 2);

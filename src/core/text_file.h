@@ -81,6 +81,13 @@ int ReadLine(TextFile& f, BoundedString<N>& target) {
   return ReadLineRaw(f, target.chars, N, &target.length);
 }
 
+// Moves past one line as ReadLine does, keeping none of it.
+inline int SkipLine(TextFile& f) {
+  char first;  // a line cut to one character ends where the whole line does
+  unsigned char length;
+  return ReadLineRaw(f, &first, 1, &length);
+}
+
 // The next byte, moving past it; at the physical end 26, without moving.
 int ReadChar(TextFile& f, unsigned char* c);
 // True at the physical end or when the next byte is 26.

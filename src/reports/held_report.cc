@@ -41,12 +41,11 @@ void RewindLog(RunState& rs) {
 // True when the records end right after the first line of one: the log was
 // cut short and the run must not report from it.
 bool LogEndsInsideRecord(RunState& rs) {
-  BoundedString<20> line;
   bool cut = false;
   while (!cut && !LogAtEnd(rs)) {
-    ReadLogLine(rs, line);
+    Check(SkipLine(rs.WorkFile), kLogRead);
     cut = LogAtEnd(rs);
-    for (int i = 2; i <= kRecordLines && !cut; ++i) ReadLogLine(rs, line);
+    for (int i = 2; i <= kRecordLines && !cut; ++i) Check(SkipLine(rs.WorkFile), kLogRead);
   }
   RewindLog(rs);
   return cut;

@@ -114,8 +114,6 @@ TEST(ImportEscapeTest, ChannelInImportModeEscapesEachLineAsAWhole) {
 }
 
 TEST(ImportEscapeTest, ChannelEscapesACommandAcrossItsAssemblyLimit) {
-  GTEST_SKIP() << "known fault: a piece-start command split by the channel's "
-                  "1024-byte line assembly is not escaped";
   // The LF ends a piece, so the "/EX" after it starts one; it straddles the
   // point where the channel escapes the first part of the long line.
   for (std::size_t lf_at : {kImportLineSize - 3, kImportLineSize - 2}) {
