@@ -75,8 +75,8 @@ constexpr std::size_t kImportLookAhead = 2;
 int EmitImportLine(TextFile& f, bool line_end) {
   char escaped[2 * kImportLineSize];
   std::size_t count = line_end ? f.line_len : f.line_len - kImportLookAhead;
-  std::size_t n = EscapeImportBytes(std::string_view(f.line, f.line_len), count, &f.piece_fill,
-                                    escaped);
+  std::size_t n =
+      EscapeImportBytes(std::string_view(f.line, f.line_len), count, &f.piece_fill, escaped);
   std::memmove(f.line, f.line + count, f.line_len - count);
   f.line_len -= count;
   return Emit(f, escaped, n);
@@ -103,10 +103,14 @@ int Refill(TextFile& f) {
 }
 
 // Makes sure an unread byte is in the buffer unless the file is at its end.
-inline int Fill(TextFile& f) { return f.pos < f.len ? kIoOk : Refill(f); }
+inline int Fill(TextFile& f) {
+  return f.pos < f.len ? kIoOk : Refill(f);
+}
 
 // Closes an open channel before it is opened again.
-int CloseIfOpen(TextFile& f) { return f.state == ChannelState::kClosed ? kIoOk : Close(f); }
+int CloseIfOpen(TextFile& f) {
+  return f.state == ChannelState::kClosed ? kIoOk : Close(f);
+}
 
 // Opens the bound path with flags; gives the code of a failure.
 int OpenPath(TextFile& f, int flags) {
@@ -200,7 +204,9 @@ inline std::size_t ShortLineStop(const char* p, std::size_t n) {
 
 #else
 
-inline std::size_t ShortLineStop(const char* p, std::size_t n) { return LineStop(p, n); }
+inline std::size_t ShortLineStop(const char* p, std::size_t n) {
+  return LineStop(p, n);
+}
 
 #endif
 
@@ -354,6 +360,43 @@ int ReadLineRaw(TextFile& f, char* target, std::size_t cap, unsigned char* lengt
   return ReadLineAcrossBuffers(f, target, cap, length);
 }
 
+int CountLines(TextFile& f, std::int64_t* lines) {
+  if (f.state != ChannelState::kReading) return kNotOpenForInput;
+  std::int64_t n = 0;
+  bool partial = false;   // bytes of a line not yet ended by a CR
+  bool after_cr = false;  // the window before ended with a CR
+  for (;;) {
+    if (int code = Fill(f)) return code;
+    if (f.pos == f.len) break;
+    const char* p = f.buffer + f.pos;
+    const std::size_t avail = f.len - f.pos;
+    const void* eof = std::memchr(p, kEof, avail);
+    const std::size_t limit =
+        eof ? static_cast<std::size_t>(static_cast<const char*>(eof) - p) : avail;
+    std::size_t i = (after_cr && limit > 0 && p[0] == '\n') ? 1 : 0;
+    after_cr = false;
+    while (i < limit) {
+      const void* cr = std::memchr(p + i, '\r', limit - i);
+      if (cr == nullptr) {
+        partial = true;
+        break;
+      }
+      ++n;
+      partial = false;
+      i = static_cast<std::size_t>(static_cast<const char*>(cr) - p) + 1;
+      if (i == limit) {
+        after_cr = true;
+      } else if (p[i] == '\n') {
+        ++i;
+      }
+    }
+    f.pos += limit;
+    if (eof) break;
+  }
+  *lines = n + (partial ? 1 : 0);
+  return kIoOk;
+}
+
 int ReadChar(TextFile& f, unsigned char* c) {
   if (f.state != ChannelState::kReading) return kNotOpenForInput;
   if (int code = Fill(f)) return code;
@@ -409,9 +452,13 @@ int Write(TextFile& f, std::string_view text) {
   return kIoOk;
 }
 
-int WriteInt(TextFile& f, std::int64_t value) { return Write(f, FormatInt(value)); }
+int WriteInt(TextFile& f, std::int64_t value) {
+  return Write(f, FormatInt(value));
+}
 
-int WriteBool(TextFile& f, bool value) { return Write(f, value ? "TRUE" : "FALSE"); }
+int WriteBool(TextFile& f, bool value) {
+  return Write(f, value ? "TRUE" : "FALSE");
+}
 
 int EndLine(TextFile& f) {
   if (f.state != ChannelState::kWriting) return kNotOpenForOutput;

@@ -40,7 +40,7 @@ inline constexpr std::size_t kImportLineSize = 1024;
 enum class ChannelState : std::uint8_t { kClosed, kReading, kWriting };
 
 struct TextFile {
-  BoundedString<79> name;  // as bound, cut to 79 characters
+  BoundedString<79> name;    // as bound, cut to 79 characters
   char path[kMaxPath] = {};  // the native path opened
   bool standard = false;     // bound to the empty name: stdin / stdout
   bool path_too_long = false;
@@ -88,6 +88,12 @@ inline int SkipLine(TextFile& f) {
   return ReadLineRaw(f, &first, 1, &length);
 }
 
+// Counts the lines that ReadLine would give from here until AtEnd is true,
+// and moves there: every CR ends a line (an LF right after it belongs to
+// it), and bytes after the last CR make one more line; counting stops at a
+// 26 or at the physical end.
+int CountLines(TextFile& f, std::int64_t* lines);
+
 // The next byte, moving past it; at the physical end 26, without moving.
 int ReadChar(TextFile& f, unsigned char* c);
 // True at the physical end or when the next byte is 26.
@@ -101,7 +107,9 @@ int PeekBuffered(TextFile& f, std::string_view* window);
 // front of the buffer and more of the file is read after them.
 int PeekAtLeast(TextFile& f, std::size_t min_bytes, std::string_view* window);
 // Moves past n bytes of the current window.
-inline void Advance(TextFile& f, std::size_t n) { f.pos += n; }
+inline void Advance(TextFile& f, std::size_t n) {
+  f.pos += n;
+}
 
 int Write(TextFile& f, std::string_view text);
 int WriteInt(TextFile& f, std::int64_t value);

@@ -39,16 +39,14 @@ void RewindLog(RunState& rs) {
 }
 
 // True when the records end right after the first line of one: the log was
-// cut short and the run must not report from it.
+// cut short and the run must not report from it. The record loop reads ten
+// lines at a time until the end, so that is when the lines after the start
+// line number one more than a multiple of ten.
 bool LogEndsInsideRecord(RunState& rs) {
-  bool cut = false;
-  while (!cut && !LogAtEnd(rs)) {
-    Check(SkipLine(rs.WorkFile), kLogRead);
-    cut = LogAtEnd(rs);
-    for (int i = 2; i <= kRecordLines && !cut; ++i) Check(SkipLine(rs.WorkFile), kLogRead);
-  }
+  std::int64_t lines = 0;
+  Check(CountLines(rs.WorkFile, &lines), kLogRead);
   RewindLog(rs);
-  return cut;
+  return lines % kRecordLines == 1;
 }
 
 bool AnyEntryWantsReport(const FilterConfig& c) {
@@ -113,7 +111,8 @@ void WriteReportMessage(RunState& rs, const NoticeEntry& entry, const ClockReadi
     Check(WriteLine(out, rs.row_text), kOut);
   }
 
-  Check(WriteLine(out, "=============================================================================="),
+  Check(WriteLine(out,
+                  "=============================================================================="),
         kOut);
   Check(WriteLine(out, "Total size of HELD Mails:"), kOut);
   Check(WriteLine(out, ""), kOut);
