@@ -2,9 +2,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/import_escape.h"
@@ -202,10 +204,33 @@ inline std::size_t ShortLineStop(const char* p, std::size_t n) {
   return n;
 }
 
+// Number of CRs in p[0, n), 16 bytes at a time.
+inline std::size_t CountCarriageReturns(const char* p, std::size_t n) {
+  const Bytes cr = {'\r', '\r', '\r', '\r', '\r', '\r', '\r', '\r',
+                    '\r', '\r', '\r', '\r', '\r', '\r', '\r', '\r'};
+  std::size_t count = 0, i = 0;
+  while (n - i >= 16) {
+    Bytes acc = {};
+    // A lane counts at most 255 before it is added up.
+    std::size_t end = i + 16 * 255 < n ? i + 16 * 255 : n - (n - i) % 16;
+    for (; i < end; i += 16) {
+      Bytes v;
+      std::memcpy(&v, p + i, sizeof v);
+      acc -= (Bytes)(v == cr);
+    }
+    for (int k = 0; k < 16; ++k) count += acc[k];
+  }
+  return count + static_cast<std::size_t>(std::count(p + i, p + n, '\r'));
+}
+
 #else
 
 inline std::size_t ShortLineStop(const char* p, std::size_t n) {
   return LineStop(p, n);
+}
+
+inline std::size_t CountCarriageReturns(const char* p, std::size_t n) {
+  return static_cast<std::size_t>(std::count(p, p + n, '\r'));
 }
 
 #endif
@@ -373,23 +398,16 @@ int CountLines(TextFile& f, std::int64_t* lines) {
     const void* eof = std::memchr(p, kEof, avail);
     const std::size_t limit =
         eof ? static_cast<std::size_t>(static_cast<const char*>(eof) - p) : avail;
-    std::size_t i = (after_cr && limit > 0 && p[0] == '\n') ? 1 : 0;
-    after_cr = false;
-    while (i < limit) {
-      const void* cr = std::memchr(p + i, '\r', limit - i);
-      if (cr == nullptr) {
-        partial = true;
-        break;
-      }
-      ++n;
-      partial = false;
-      i = static_cast<std::size_t>(static_cast<const char*>(cr) - p) + 1;
-      if (i == limit) {
-        after_cr = true;
-      } else if (p[i] == '\n') {
-        ++i;
-      }
-    }
+    // Only the CRs end lines; what follows the last one decides whether one
+    // more, unended line is there.
+    n += static_cast<std::int64_t>(CountCarriageReturns(p, limit));
+    const void* last_cr = memrchr(p, '\r', limit);
+    std::size_t tail =
+        last_cr ? static_cast<std::size_t>(static_cast<const char*>(last_cr) - p) + 1 : 0;
+    if ((last_cr || after_cr) && tail < limit && p[tail] == '\n') ++tail;
+    if (last_cr) partial = false;
+    if (tail < limit) partial = true;
+    after_cr = last_cr ? tail == limit && p[limit - 1] == '\r' : after_cr && limit == 0;
     f.pos += limit;
     if (eof) break;
   }
