@@ -488,6 +488,19 @@ int EndLine(TextFile& f) {
 }
 
 int WriteLine(TextFile& f, std::string_view text) {
+  // A whole import line that fits is escaped straight into the buffer.
+  if (f.import_mode && f.state == ChannelState::kWriting && !f.device && f.line_len == 0 &&
+      text.size() <= kImportLineSize) {
+    if (kChannelBufferSize - f.len < 2 * text.size() + 2) {
+      if (int code = FlushBuffer(f)) return code;
+    }
+    std::size_t fill = 0;
+    f.len += EscapeImportLine(text, &fill, f.buffer + f.len);
+    f.buffer[f.len++] = '\r';
+    f.buffer[f.len++] = '\n';
+    f.piece_fill = 0;
+    return kIoOk;
+  }
   if (int code = Write(f, text)) return code;
   return EndLine(f);
 }
