@@ -132,9 +132,10 @@ void WriteReportMessage(RunState& rs, const NoticeEntry& entry, const ClockReadi
 
 }  // namespace
 
-void RunHeldReport(RunState& rs) {
-  const ClockReading clock = ReadClock();
-  rs.run_lock_fd = LockRuns();
+namespace {
+
+// The report run proper, under both locks.
+void ReportFromLog(RunState& rs, const ClockReading& clock) {
   TextFile& log = rs.WorkFile;
   BindFbbFile(log, kHeldLogFileName);
   if (!FbbFileExists(kHeldLogFileName)) {
@@ -149,29 +150,16 @@ void RunHeldReport(RunState& rs) {
 
   if (LogAtEnd(rs)) {  // no record: nothing to report, the log stays
     Check(Close(log), CheckSite::kReportLogClose);
-    UnlockRuns(rs.run_lock_fd);
-    rs.run_lock_fd = -1;
     return;
   }
-
-  const bool wanted = AnyEntryWantsReport(rs.config);
-  const bool cut_short = wanted && LogEndsInsideRecord(rs);
-
-  ImportLock import_lock;
-  if (ImportIsRegularFile(rs.config.ImportPath)) {
-    Check(TakeImportLock(rs.config.ImportPath, import_lock), CheckSite::kReportImportLock);
-  }
-  if (cut_short) {
+  if (AnyEntryWantsReport(rs.config) && LogEndsInsideRecord(rs)) {
     // Keep the import file exactly as it is; only a missing one is created.
     if (!FileExists(rs.config.ImportPath)) {
       OpenImport(rs);
       Check(Close(rs.ReportOut), CheckSite::kReportImportClose);
     }
-    ReleaseImportLock(import_lock);
     WarnLogKept(rs);
     Check(Close(log), CheckSite::kReportLogClose);
-    UnlockRuns(rs.run_lock_fd);
-    rs.run_lock_fd = -1;
     return;
   }
 
@@ -184,15 +172,30 @@ void RunHeldReport(RunState& rs) {
   }
   Check(Close(log), CheckSite::kReportLogClose);
   Check(Close(rs.ReportOut), CheckSite::kReportImportClose);
-  ReleaseImportLock(import_lock);
 
   BindFbbFile(log, kHeldLogFileName);
   Check(EraseFile(log), CheckSite::kReportLogErase);
   Check(Create(log), CheckSite::kReportLogCreate);
   WriteDateLine(log, clock, CheckSite::kReportLogWrite);
   Check(Close(log), CheckSite::kReportLogDone);
+}
+
+}  // namespace
+
+void RunHeldReport(RunState& rs) {
+  const ClockReading clock = ReadClock();
+  // FBB holds its import lock while it has the messages it imports filtered,
+  // and a held filter run then waits for our run lock; so the report run
+  // takes the locks in the same order, the import lock first.
+  ImportLock import_lock;
+  if (ImportIsRegularFile(rs.config.ImportPath)) {
+    Check(TakeImportLock(rs.config.ImportPath, import_lock), CheckSite::kReportImportLock);
+  }
+  rs.run_lock_fd = LockRuns();
+  ReportFromLog(rs, clock);
   UnlockRuns(rs.run_lock_fd);
   rs.run_lock_fd = -1;
+  ReleaseImportLock(import_lock);
 }
 
 }  // namespace msgsieve
