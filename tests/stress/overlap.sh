@@ -2,7 +2,7 @@
 # Overlapping runs: no held-mail record is lost or doubled, and every message
 # in FBB's import file is whole, while filter runs and report runs overlap.
 #
-#   overlap.sh MSGSIEVE [notices|fbb]...
+#   overlap.sh MSGSIEVE [notices|fbb|lock_order]...
 #
 # notices: 8 workers make 500 held filter runs in total, each appending a
 #   hold notice to the import file, while 20 report runs happen among them;
@@ -14,22 +14,21 @@
 #   reading the import file and deleting it. Again the records reported plus
 #   those left are the held runs, exactly, and every read holds only whole
 #   messages.
-# lock_order (a known fault, not run by default): FBB runs the filter on
-#   the messages it imports while it holds its import lock, so a held filter
-#   run under that lock must not wait for a report run that waits for the
-#   lock. Here a report run takes the run lock first and then waits for the
-#   import lock until it gives up with run-time error 032, while the filter
-#   run (and FBB with it) waits 30 s for the run lock.
-# Without a part named, notices and fbb run. Every held run has its own message number
+# lock_order: FBB has the messages it imports filtered while it holds its
+#   import lock, so a held filter run under that lock must not wait for a
+#   report run that waits for the lock (a report run that takes the run lock
+#   first gives up after 30 s with run-time error 032, and FBB waits as
+#   long).
+# Without a part named, all run. Every held run has its own message number
 # (characters 21 to 26 of its message path), which the notices, the report
 # rows and the log records all show.
 set -uo pipefail
 
-[ $# -ge 1 ] || { echo "usage: overlap.sh MSGSIEVE [notices|fbb]..." >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: overlap.sh MSGSIEVE [notices|fbb|lock_order]..." >&2; exit 2; }
 bin=$(realpath "$1")
 shift
 parts=("$@")
-[ ${#parts[@]} -gt 0 ] || parts=(notices fbb)
+[ ${#parts[@]} -gt 0 ] || parts=(notices fbb lock_order)
 
 readonly kWorkers=8 kHeldRuns=500 kReportRuns=20
 readonly kFirstId=100001
