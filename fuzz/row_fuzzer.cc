@@ -22,21 +22,25 @@ void RefInsert(std::string_view source, std::string& target, long index) {
   target = joined.substr(0, 80);
 }
 
+// The fields in row order (MailNr, Type, Mark, Size, To, Spare, From, Bid1,
+// Bid2, Errors); Spare is never shown. MailNr and Size end before their
+// position, the others start at it.
 std::string RefRow(const std::string (&f)[10]) {
+  struct Place {
+    int field;
+    long at;
+  };
+  const Place places[] = {{0, 7 - static_cast<long>(f[0].size())},
+                          {1, 8},
+                          {2, 9},
+                          {3, 17 - static_cast<long>(f[3].size())},
+                          {4, 18},
+                          {6, 25},
+                          {7, 32},
+                          {8, 46},
+                          {9, 60}};
   std::string text(63, ' ');
-  const long at[10] = {7 - static_cast<long>(f[0].size()),
-                       8,
-                       9,
-                       17 - static_cast<long>(f[3].size()),
-                       18,
-                       0,
-                       25,
-                       32,
-                       46,
-                       60};
-  for (int i = 0; i < 10; ++i) {
-    if (i != 5) RefInsert(f[i], text, at[i]);  // Spare is never shown
-  }
+  for (const Place& p : places) RefInsert(f[p.field], text, p.at);
   return text.substr(0, 78);
 }
 
