@@ -40,8 +40,14 @@ for seeds in fuzz/corpus/$harness fuzz/regressions/$harness; do
   [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
 done
 
-# The harnesses keep their scratch files in TMPDIR; memory is faster.
-[ -w /dev/shm ] && export TMPDIR=/dev/shm
+# The harnesses keep their scratch files in TMPDIR, here a directory of the
+# run (in memory when there is /dev/shm), removed at the end: fork mode ends
+# its processes without their own clean-up.
+shm=/dev/shm
+[ -w "$shm" ] || shm=${TMPDIR:-/tmp}
+TMPDIR=$(mktemp -d -p "$shm" msgsieve-fuzz-run.XXXXXX)
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 
 args=("-max_total_time=$seconds" -close_fd_mask=3 "-artifact_prefix=$artifacts/"
       "-dict=$root/fuzz/msgsieve.dict")
