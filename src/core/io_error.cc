@@ -14,7 +14,18 @@ int FormatRunTimeError(int code, CheckSite site, char* out) {
   return std::snprintf(out, 48, "Runtime error %03d at %04X:%04X.\r\n", code, s >> 16, s & 0xFFFF);
 }
 
+namespace {
+
+// The process ends at once on a run-time error, from deep inside a step, so
+// the one lock it may hold for FBB is known here rather than in the run state.
+const char* held_lock_file = nullptr;
+
+}  // namespace
+
+void SetHeldLockFile(const char* path) { held_lock_file = path; }
+
 void RunTimeError(int code, CheckSite site) {
+  if (held_lock_file != nullptr) ::unlink(held_lock_file);
   char line[48];
   int n = FormatRunTimeError(code, site, line);
   const char* p = line;

@@ -95,6 +95,12 @@ inline void Check(int code, CheckSite site) {
   if (code != kIoOk) RunTimeError(code, site);
 }
 
+// A lock file that the run holds for FBB (its import lock): the run-time
+// error report removes it before the process ends, since a lock left behind
+// would stop FBB's import until it is old enough to be taken for stale. Null
+// when none is held. The path must stay valid while it is set.
+void SetHeldLockFile(const char* path);
+
 // Formats the report line, CR LF included, into out (at least 32 bytes);
 // gives its length.
 int FormatRunTimeError(int code, CheckSite site, char* out);

@@ -60,6 +60,7 @@ int TakeImportLock(std::string_view import_path, ImportLock& lock) {
     if (fd >= 0) {
       ::close(fd);
       lock.held = true;
+      SetHeldLockFile(lock.path);
       return kIoOk;
     }
     if (errno == EINTR) continue;
@@ -80,6 +81,7 @@ int TakeImportLock(std::string_view import_path, ImportLock& lock) {
 void ReleaseImportLock(ImportLock& lock) {
   if (lock.held) ::unlink(lock.path);
   lock.held = false;
+  SetHeldLockFile(nullptr);
 }
 
 }  // namespace msgsieve

@@ -73,25 +73,25 @@ cases=(
   "copy_open          |filter| |open-read *m_012345.mes ENFILE last|004 0004:0311|stdout fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP|"
   "copy_read          |filter| |read */m_012345.mes EIO last        |005 0004:0312|stdout fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP|"
   # Held-mail log, report run: reading it, then its erase and re-creation.
-  "report_log_directory|report|rm fbb/HELDLOG.REP; mkdir fbb/HELDLOG.REP|- |005 0004:0422| |work/mail.lck"
-  "report_log_open    |report| |open-read */HELDLOG.REP EMFILE      |004 0004:0401| |work/mail.lck"
-  "report_log_read    |report| |read */HELDLOG.REP EIO              |005 0004:0402| |work/mail.lck"
-  "report_log_rewind  |report| |read */HELDLOG.REP EIO last         |005 0004:0402| |work/mail.lck"
-  "report_log_erase   |report| |unlink */HELDLOG.REP EBUSY          |016 0004:0421|work/mail.in|work/mail.lck"
-  "report_log_create  |report| |open-creat */HELDLOG.REP ENOSPC     |101 0004:0422|work/mail.in|fbb/HELDLOG.REP work/mail.lck"
-  "report_log_restart |report| |write */HELDLOG.REP ENOSPC          |101 0004:0424|work/mail.in|fbb/HELDLOG.REP work/mail.lck"
+  "report_log_directory|report|rm fbb/HELDLOG.REP; mkdir fbb/HELDLOG.REP|- |005 0004:0422| |"
+  "report_log_open    |report| |open-read */HELDLOG.REP EMFILE      |004 0004:0401| |"
+  "report_log_read    |report| |read */HELDLOG.REP EIO              |005 0004:0402| |"
+  "report_log_rewind  |report| |read */HELDLOG.REP EIO last         |005 0004:0402| |"
+  "report_log_erase   |report| |unlink */HELDLOG.REP EBUSY          |016 0004:0421|work/mail.in|"
+  "report_log_create  |report| |open-creat */HELDLOG.REP ENOSPC     |101 0004:0422|work/mail.in|fbb/HELDLOG.REP"
+  "report_log_restart |report| |write */HELDLOG.REP ENOSPC          |101 0004:0424|work/mail.in|fbb/HELDLOG.REP"
   # Import file, report run (and FBB's import lock beside it).
   "report_import_full |report|config /dev/full|-                   |101 0004:0412| |"
   "report_import_missing_dir|report|config gone/mail.in|-          |003 0004:0414| |"
-  "report_import_cut  |report|printf '\\032' >>work/mail.in|ftruncate */mail.in EIO|005 0004:0411| |work/mail.lck"
-  "report_import_write|report| |write */mail.in ENOSPC              |101 0004:0413| |work/mail.lck"
-  "report_import_close|report| |close */mail.in EIO                 |005 0004:0413|work/mail.in|work/mail.lck"
+  "report_import_cut  |report|printf '\\032' >>work/mail.in|ftruncate */mail.in EIO|005 0004:0411| |"
+  "report_import_write|report| |write */mail.in ENOSPC              |101 0004:0413| |"
+  "report_import_close|report| |close */mail.in EIO                 |005 0004:0413|work/mail.in|"
   "report_lock_stale  |report|touch work/mail.lck; touch -d '-10 minutes' work/mail.lck|- |000 -|work/mail.in fbb/HELDLOG.REP work/mail.lck|"
   "slow:report_lock_busy|report|touch work/mail.lck|-               |032 0004:0414| |"
   # A report run that ends with a run-time error after it took FBB's import
-  # lock leaves the lock behind: FBB imports nothing, and the next report
-  # run gives up with 032, until the lock is 300 s old.
-  "known:report_lock_left|report| |write */mail.in ENOSPC           |101 0004:0413| |"
+  # lock removes the lock: left behind, it would stop FBB's import and make
+  # the next report run give up with 032 until it is 300 s old.
+  "report_lock_left|report| |write */mail.in ENOSPC           |101 0004:0413| |"
 )
 
 crlf() { sed 's/$/\r/'; }
