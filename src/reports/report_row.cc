@@ -1,5 +1,7 @@
 #include "reports/report_row.h"
 
+#include <cstring>
+
 #include "core/run_state.h"
 
 namespace msgsieve {
@@ -28,19 +30,63 @@ void FillReportRow(RunState& rs) {
   Remove(row.Errors, row.Errors.length - 1, 2);
 }
 
+namespace {
+
+constexpr std::size_t kRowLength = 78;
+constexpr std::size_t kTemplateBlanks = 63;
+
+struct Placed {
+  std::string_view text;
+  long at;  // insertion position, from 1
+};
+
+// The fields in insertion order, each with its position.
+void FieldsInOrder(const ReportRow& row, Placed (&fields)[9]) {
+  fields[0] = {row.MailNr, 7 - static_cast<long>(row.MailNr.length)};
+  fields[1] = {row.Type, 8};
+  fields[2] = {row.Mark, 9};
+  fields[3] = {row.Size, 17 - static_cast<long>(row.Size.length)};
+  fields[4] = {row.To, 18};
+  fields[5] = {row.From, 25};
+  fields[6] = {row.Bid1, 32};
+  fields[7] = {row.Bid2, 46};
+  fields[8] = {row.Errors, 60};
+}
+
+}  // namespace
+
 RowText BuildRowText(const ReportRow& row) {
+  Placed fields[9];
+  FieldsInOrder(row, fields);
   RowText text;
+  // When no field reaches past the next one's position (the usual row),
+  // every insertion leaves the fields before it in place: each field stands
+  // at its position, blanks everywhere else, and the row is as long as the
+  // blanks and the fields together, cut to 78.
+  bool in_place = fields[0].at >= 1;
+  std::size_t total = kTemplateBlanks;
+  for (int k = 0; k < 9; ++k) {
+    total += fields[k].text.size();
+    if (k < 8 && fields[k].at + static_cast<long>(fields[k].text.size()) > fields[k + 1].at) {
+      in_place = false;
+    }
+  }
+  if (in_place) {
+    std::size_t length = total < kRowLength ? total : kRowLength;
+    std::memset(text.chars, ' ', length);
+    for (const Placed& f : fields) {
+      std::size_t from = static_cast<std::size_t>(f.at - 1);
+      if (from >= length) break;
+      std::size_t n = f.text.size() < length - from ? f.text.size() : length - from;
+      std::memcpy(text.chars + from, f.text.data(), n);
+    }
+    text.length = static_cast<unsigned char>(length);
+    return text;
+  }
+  // Otherwise the insertions themselves, into a text of 63 blanks.
   Assign(text, std::string_view("                                                               "));
-  Insert(row.MailNr, text, 7 - static_cast<long>(row.MailNr.length));
-  Insert(row.Type, text, 8);
-  Insert(row.Mark, text, 9);
-  Insert(row.Size, text, 17 - static_cast<long>(row.Size.length));
-  Insert(row.To, text, 18);
-  Insert(row.From, text, 25);
-  Insert(row.Bid1, text, 32);
-  Insert(row.Bid2, text, 46);
-  Insert(row.Errors, text, 60);
-  Remove(text, 79, 100);
+  for (const Placed& f : fields) Insert(f.text, text, f.at);
+  Remove(text, kRowLength + 1, 100);
   return text;
 }
 
