@@ -73,7 +73,9 @@ int OpenAppend(TextFile& f);
 int Close(TextFile& f);
 
 // Reads one line into target (capacity cap); *length gets the count taken.
-// Bytes of target beyond the new length are left as they were.
+// An empty line leaves the bytes of target as they were (the configuration's
+// comment rule looks at the first one); after a longer one, bytes beyond the
+// new length may have changed.
 int ReadLineRaw(TextFile& f, char* target, std::size_t cap, unsigned char* length);
 
 template <std::size_t N>
