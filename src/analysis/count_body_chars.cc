@@ -38,8 +38,8 @@ void CountBodyChars(RunState& rs) {
     if (window.empty()) break;  // the physical end
     const auto* p = reinterpret_cast<const unsigned char*>(window.data());
     const void* eof = std::memchr(p, 26, window.size());
-    std::size_t n = eof ? static_cast<std::size_t>(static_cast<const unsigned char*>(eof) - p)
-                        : window.size();
+    std::size_t n =
+        eof ? static_cast<std::size_t>(static_cast<const unsigned char*>(eof) - p) : window.size();
     CountClasses(p, n, counts);
     t_run = TrailingTs(p, n, t_run);
     total += static_cast<std::int64_t>(n);

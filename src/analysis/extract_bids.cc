@@ -1,5 +1,6 @@
 #include "analysis/extract_bids.h"
 
+#include "core/checked_io.h"
 #include "core/io_error.h"
 #include "core/run_state.h"
 
@@ -43,14 +44,12 @@ void ExtractBids(RunState& rs) {
   Check(OpenRead(rs.WorkFile), CheckSite::kBidsRewind);
   for (auto& slot : rs.bids.Slots) slot.length = 0;
   std::int64_t n = 0;
-  bool at_end = false;
   do {
-    Check(ReadLine(rs.WorkFile, rs.LineBuffer), CheckSite::kBidsRead);
+    CheckedReadLine(rs.WorkFile, rs.LineBuffer, CheckSite::kBidsRead);
     if (!IsRLine(rs.LineBuffer)) break;
     ++n;
     if (n <= kBidSlots) ExtractBid(rs.LineBuffer, BidSlot(rs.bids, static_cast<int>(n)));
-    Check(AtEnd(rs.WorkFile, &at_end), CheckSite::kBidsRead);
-  } while (!at_end);
+  } while (!CheckedAtEnd(rs.WorkFile, CheckSite::kBidsRead));
   rs.swap = FindSwap(rs.bids);
 }
 

@@ -44,7 +44,9 @@ struct BidTable {
   BoundedString<kMaxBidLength> Slots[kBidSlots];
 };
 
-inline BoundedString<kMaxBidLength>& BidSlot(BidTable& t, int n) { return t.Slots[n - 1]; }
+inline BoundedString<kMaxBidLength>& BidSlot(BidTable& t, int n) {
+  return t.Slots[n - 1];
+}
 inline const BoundedString<kMaxBidLength>& BidSlot(const BidTable& t, int n) {
   return t.Slots[n - 1];
 }

@@ -1,6 +1,7 @@
 #include "analysis/scan_header.h"
 
 #include "config/file_exists.h"
+#include "core/checked_io.h"
 #include "core/fbb_host.h"
 #include "core/io_error.h"
 #include "core/run_state.h"
@@ -10,13 +11,11 @@ namespace msgsieve {
 namespace {
 
 void ReadMessageLine(RunState& rs) {
-  Check(ReadLine(rs.WorkFile, rs.LineBuffer), CheckSite::kHeaderRead);
+  CheckedReadLine(rs.WorkFile, rs.LineBuffer, CheckSite::kHeaderRead);
 }
 
 bool MessageAtEnd(RunState& rs) {
-  bool at_end = false;
-  Check(AtEnd(rs.WorkFile, &at_end), CheckSite::kHeaderRead);
-  return at_end;
+  return CheckedAtEnd(rs.WorkFile, CheckSite::kHeaderRead);
 }
 
 }  // namespace

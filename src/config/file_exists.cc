@@ -21,7 +21,9 @@ bool IsDirectory(const char* path) {
   return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcard(std::string_view s) {
+  return s.find_first_of("*?") != std::string_view::npos;
+}
 
 // Matches the components of rest below the directory prefix[0, prefix_len).
 bool MatchFrom(char* prefix, std::size_t prefix_len, std::string_view rest) {
@@ -33,7 +35,8 @@ bool MatchFrom(char* prefix, std::size_t prefix_len, std::string_view rest) {
   if (rest.empty()) return false;  // a path that ends in "/" names a directory
   std::size_t slash = rest.find('/');
   std::string_view component = rest.substr(0, slash);
-  std::string_view after = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+  std::string_view after =
+      slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
   bool last = after.empty();
 
   if (!HasWildcard(component)) {

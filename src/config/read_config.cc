@@ -1,6 +1,7 @@
 #include "config/read_config.h"
 
 #include "config/file_exists.h"
+#include "core/checked_io.h"
 #include "core/fbb_host.h"
 #include "core/io_error.h"
 #include "core/run_state.h"
@@ -10,13 +11,11 @@ namespace msgsieve {
 namespace {
 
 void ReadPlainLine(RunState& rs) {
-  Check(ReadLine(rs.WorkFile, rs.LineBuffer), CheckSite::kConfigRead);
+  CheckedReadLine(rs.WorkFile, rs.LineBuffer, CheckSite::kConfigRead);
 }
 
 bool AtEndOfConfig(RunState& rs) {
-  bool at_end = false;
-  Check(AtEnd(rs.WorkFile, &at_end), CheckSite::kConfigRead);
-  return at_end;
+  return CheckedAtEnd(rs.WorkFile, CheckSite::kConfigRead);
 }
 
 }  // namespace
@@ -72,4 +71,3 @@ void ReadConfig(RunState& rs) {
 }
 
 }  // namespace msgsieve
-

@@ -21,7 +21,9 @@ void SendDashes(Speaker& s, int count) {
   for (int i = 0; i < count; ++i) SendElement(s, kDashMs);
 }
 
-void LetterGap(Speaker& s) { WaitMs(s, kLetterGapMs); }
+void LetterGap(Speaker& s) {
+  WaitMs(s, kLetterGapMs);
+}
 
 void SoundAlarm(Speaker& s, std::string_view mode) {
   if (mode == "BEEP") {

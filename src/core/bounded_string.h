@@ -94,10 +94,14 @@ void Remove(BoundedString<N>& s, long index, long count) {
   s.length = static_cast<unsigned char>(head + len - tail);
 }
 
-inline bool Equal(std::string_view a, std::string_view b) { return a == b; }
+inline bool Equal(std::string_view a, std::string_view b) {
+  return a == b;
+}
 
 // "a" to "z" become "A" to "Z"; every other byte is unchanged.
-inline char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
+inline char ToUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
+}
 
 // Decimal form: "-" before negative values, no leading zeros, no blanks.
 Text255 FormatInt(std::int64_t value);

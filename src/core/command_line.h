@@ -21,7 +21,9 @@ struct CommandLine {
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
-inline int ArgCount(const CommandLine& cl) { return cl.count; }
+inline int ArgCount(const CommandLine& cl) {
+  return cl.count;
+}
 
 // Parameter n (from 1), or the empty text.
 inline std::string_view Arg(const CommandLine& cl, int n) {

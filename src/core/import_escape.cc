@@ -22,7 +22,8 @@ std::size_t EscapeImportBytes(std::string_view line, std::size_t count, std::siz
     // Nothing to escape: copy, and count the bytes since the last piece start.
     std::memcpy(out, line.data(), count);
     const void* lf = memrchr(line.data(), '\n', count);
-    std::size_t since = lf ? count - (static_cast<const char*>(lf) - line.data()) - 1 : fill + count;
+    std::size_t since =
+        lf ? count - (static_cast<const char*>(lf) - line.data()) - 1 : fill + count;
     *piece_fill = since % kImportPieceSize;
     return count;
   }

@@ -22,7 +22,9 @@ const char* held_lock_file = nullptr;
 
 }  // namespace
 
-void SetHeldLockFile(const char* path) { held_lock_file = path; }
+void SetHeldLockFile(const char* path) {
+  held_lock_file = path;
+}
 
 void RunTimeError(int code, CheckSite site) {
   if (held_lock_file != nullptr) ::unlink(held_lock_file);

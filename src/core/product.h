@@ -7,7 +7,8 @@
 
 namespace msgsieve {
 
-inline constexpr std::string_view kBannerLine = "MSGSIEVE v1.78 - msgsieve, the message filter for Linux FBB";
+inline constexpr std::string_view kBannerLine =
+    "MSGSIEVE v1.78 - msgsieve, the message filter for Linux FBB";
 
 }  // namespace msgsieve
 

@@ -9,6 +9,7 @@
 #include "config/read_config.h"
 #include "console/alarm.h"
 #include "console/usage.h"
+#include "core/checked_io.h"
 #include "core/fbb_host.h"
 #include "core/hold_rules.h"
 #include "core/io_error.h"
@@ -24,12 +25,8 @@ namespace msgsieve {
 
 namespace {
 
-void Rewind(RunState& rs, CheckSite site) { Check(OpenRead(rs.WorkFile), site); }
-
-bool MessageAtEnd(RunState& rs) {
-  bool at_end = false;
-  Check(AtEnd(rs.WorkFile, &at_end), CheckSite::kBodyRewind);
-  return at_end;
+void Rewind(RunState& rs, CheckSite site) {
+  Check(OpenRead(rs.WorkFile), site);
 }
 
 // The hold notices: to the configured "HELDMAIL" entries, or on the BBS
@@ -60,7 +57,7 @@ void AnalyseMessage(RunState& rs) {
   FindSevenPlus(rs);
   Rewind(rs, CheckSite::kHeaderRewind);
   ScanHeader(rs);
-  if (MessageAtEnd(rs)) Rewind(rs, CheckSite::kBodyRewind);
+  if (CheckedAtEnd(rs.WorkFile, CheckSite::kBodyRewind)) Rewind(rs, CheckSite::kBodyRewind);
   CountBodyChars(rs);
   Check(Close(rs.WorkFile), CheckSite::kMessageClose);
   GarbageTest(rs);

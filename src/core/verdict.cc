@@ -22,7 +22,9 @@ void AddHoldReason(Verdict& v, std::string_view text, std::string_view tag) {
   Assign(Slot(v, v.Errors.ErrorCount).Tag, tag);
 }
 
-void ClearHold(Verdict& v) { v.ExitCode = kExitAccept; }
+void ClearHold(Verdict& v) {
+  v.ExitCode = kExitAccept;
+}
 
 void FinalizeVerdict(Verdict& v) {
   if (v.Errors.ErrorCount > 1) Assign(Slot(v, 1).Text, "");

@@ -34,8 +34,12 @@ struct Verdict {
 };
 
 // The slot numbered k (1 to 6).
-inline ErrorEntry& Slot(Verdict& v, int k) { return v.Errors.Entries[k - 1]; }
-inline const ErrorEntry& Slot(const Verdict& v, int k) { return v.Errors.Entries[k - 1]; }
+inline ErrorEntry& Slot(Verdict& v, int k) {
+  return v.Errors.Entries[k - 1];
+}
+inline const ErrorEntry& Slot(const Verdict& v, int k) {
+  return v.Errors.Entries[k - 1];
+}
 
 // The reasons to hold.
 inline constexpr std::string_view kNoErrorText = "*** No Error Occured";

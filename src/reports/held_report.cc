@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "config/file_exists.h"
+#include "core/checked_io.h"
 #include "core/clock.h"
 #include "core/fbb_host.h"
 #include "core/product.h"
@@ -22,14 +23,12 @@ constexpr CheckSite kLogRead = CheckSite::kReportLogRead;
 constexpr CheckSite kOut = CheckSite::kReportImportWrite;
 
 bool LogAtEnd(RunState& rs) {
-  bool at_end = false;
-  Check(AtEnd(rs.WorkFile, &at_end), kLogRead);
-  return at_end;
+  return CheckedAtEnd(rs.WorkFile, kLogRead);
 }
 
 template <std::size_t N>
 void ReadLogLine(RunState& rs, BoundedString<N>& target) {
-  Check(ReadLine(rs.WorkFile, target), kLogRead);
+  CheckedReadLine(rs.WorkFile, target, kLogRead);
 }
 
 // Opens the log again at its first byte and reads past the start line.

@@ -1,6 +1,7 @@
 #include "reports/hold_notices.h"
 
 #include "config/file_exists.h"
+#include "core/checked_io.h"
 #include "core/fbb_host.h"
 #include "core/product.h"
 #include "core/run_state.h"
@@ -15,12 +16,10 @@ constexpr CheckSite kWrite = CheckSite::kNoticeWrite;
 void CopyMessage(RunState& rs, TextFile& out) {
   Bind(rs.CopyFile, rs.params.Path);
   Check(OpenRead(rs.CopyFile), CheckSite::kCopyOpen);
-  bool at_end = false;
   do {
-    Check(ReadLine(rs.CopyFile, rs.LineBuffer), CheckSite::kCopyRead);
+    CheckedReadLine(rs.CopyFile, rs.LineBuffer, CheckSite::kCopyRead);
     Check(WriteLine(out, rs.LineBuffer), kWrite);
-    Check(AtEnd(rs.CopyFile, &at_end), CheckSite::kCopyRead);
-  } while (!at_end);
+  } while (!CheckedAtEnd(rs.CopyFile, CheckSite::kCopyRead));
   Check(Close(rs.CopyFile), CheckSite::kCopyClose);
 }
 

@@ -73,7 +73,9 @@ void WriteDetailBlock(RunState& rs, TextFile& out, CheckSite site) {
 
 }  // namespace
 
-void WriteEmptyLine(TextFile& out, CheckSite site) { Check(WriteLine(out, ""), site); }
+void WriteEmptyLine(TextFile& out, CheckSite site) {
+  Check(WriteLine(out, ""), site);
+}
 
 void WriteTableHeader(TextFile& out, CheckSite site) {
   Check(WriteLine(out, kTableHeader1), site);
