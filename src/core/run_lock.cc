@@ -64,6 +64,10 @@ int TakeImportLock(std::string_view import_path, ImportLock& lock) {
       return kIoOk;
     }
     if (errno == EINTR) continue;
+    // Without the import file's directory nothing can be imported or
+    // written there: go on unlocked, and the import file's own open reports
+    // it, only when the run comes to write.
+    if (errno == ENOENT || errno == ENOTDIR) return kIoOk;
     if (errno != EEXIST) return ErrnoToCode(errno, lock.path);
     struct stat st;
     if (::stat(lock.path, &st) == 0 && ::time(nullptr) - st.st_mtime > kImportLockStaleSeconds) {

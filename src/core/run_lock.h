@@ -41,7 +41,8 @@ void ImportLockName(std::string_view import_path, char* out, std::size_t size);
 bool ImportIsRegularFile(std::string_view import_path);
 
 // Takes FBB's import lock for import_path; gives an IoCode: 32 when it could
-// not be had in time.
+// not be had in time. Without the import file's directory there is nothing
+// to lock: that is no error here, and lock.held stays false.
 int TakeImportLock(std::string_view import_path, ImportLock& lock);
 void ReleaseImportLock(ImportLock& lock);
 

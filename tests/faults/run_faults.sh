@@ -82,7 +82,7 @@ cases=(
   "report_log_restart |report| |write */HELDLOG.REP ENOSPC          |101 0004:0424|work/mail.in|fbb/HELDLOG.REP"
   # Import file, report run (and FBB's import lock beside it).
   "report_import_full |report|config /dev/full|-                   |101 0004:0412| |"
-  "report_import_missing_dir|report|config gone/mail.in|-          |003 0004:0414| |"
+  "report_import_missing_dir|report|config gone/mail.in|-          |003 0004:0411| |"
   "report_import_cut  |report|printf '\\032' >>work/mail.in|ftruncate */mail.in EIO|005 0004:0411| |"
   "report_import_write|report| |write */mail.in ENOSPC              |101 0004:0413| |"
   "report_import_close|report| |close */mail.in EIO                 |005 0004:0413|work/mail.in|"

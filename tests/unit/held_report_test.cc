@@ -281,3 +281,26 @@ TEST(HeldReportTest, EmptyImportPathWritesTheReportToTheStandardOutput) {
 
 }  // namespace
 }  // namespace msgsieve
+
+namespace msgsieve {
+namespace {
+
+// The report run takes FBB's import lock before it reads the log; a log
+// without records still touches nothing, not even when the import file's
+// directory is missing, and the lock file never stays behind.
+TEST(HeldReportTest, LogWithoutRecordsNeedsNoImportDirectory) {
+  ScratchDir dir;
+  WriteFile(dir.File("HELDLOG.REP"), "1999-01-02, 03.04.05\r\n");
+  auto rs = ReportRun(dir, {{"QQ1XXX", "REPORT"}});
+  Assign(rs->config.ImportPath, dir.File("gone/mail.in"));
+  RunHeldReport(*rs);
+  EXPECT_EQ(ReadFile(dir.File("HELDLOG.REP")), "1999-01-02, 03.04.05\r\n");
+  EXPECT_FALSE(Exists(dir.File("gone")));
+
+  auto again = ReportRun(dir, {{"QQ1XXX", "REPORT"}});
+  RunHeldReport(*again);
+  EXPECT_FALSE(Exists(dir.File("mail.lck")));
+}
+
+}  // namespace
+}  // namespace msgsieve
