@@ -204,6 +204,34 @@ inline std::size_t ShortLineStop(const char* p, std::size_t n) {
   return n;
 }
 
+// A line that ends with a CR within the next 16 bytes, into a target of 16
+// or more: one block compare and one fixed-size move. Gives false, having
+// done nothing, for any other line.
+inline bool ReadBlockLine(TextFile& f, char* target, std::size_t cap, unsigned char* length) {
+  if (cap < 16 || f.len - f.pos < 17) return false;
+  const char* p = f.buffer + f.pos;
+  const Bytes cr = {'\r', '\r', '\r', '\r', '\r', '\r', '\r', '\r',
+                    '\r', '\r', '\r', '\r', '\r', '\r', '\r', '\r'};
+  const Bytes eof = {kEof, kEof, kEof, kEof, kEof, kEof, kEof, kEof,
+                     kEof, kEof, kEof, kEof, kEof, kEof, kEof, kEof};
+  Bytes v;
+  std::memcpy(&v, p, sizeof v);
+  Words stops = (Words)((Bytes)(v == cr) | (Bytes)(v == eof));
+  std::size_t stop;
+  if (stops[0] != 0) {
+    stop = static_cast<std::size_t>(__builtin_ctzll(stops[0])) / 8;
+  } else if (stops[1] != 0) {
+    stop = 8 + static_cast<std::size_t>(__builtin_ctzll(stops[1])) / 8;
+  } else {
+    return false;
+  }
+  if (p[stop] != '\r') return false;
+  if (stop > 0) std::memcpy(target, p, 16);  // the bytes past the length do not count
+  f.pos += stop + (p[stop + 1] == '\n' ? 2 : 1);
+  *length = static_cast<unsigned char>(stop);
+  return true;
+}
+
 // Number of CRs in p[0, n), 16 bytes at a time.
 inline std::size_t CountCarriageReturns(const char* p, std::size_t n) {
   const Bytes cr = {'\r', '\r', '\r', '\r', '\r', '\r', '\r', '\r',
@@ -227,6 +255,10 @@ inline std::size_t CountCarriageReturns(const char* p, std::size_t n) {
 
 inline std::size_t ShortLineStop(const char* p, std::size_t n) {
   return LineStop(p, n);
+}
+
+inline bool ReadBlockLine(TextFile&, char*, std::size_t, unsigned char*) {
+  return false;
 }
 
 inline std::size_t CountCarriageReturns(const char* p, std::size_t n) {
@@ -363,6 +395,7 @@ int Close(TextFile& f) {
 
 int ReadLineRaw(TextFile& f, char* target, std::size_t cap, unsigned char* length) {
   if (f.state != ChannelState::kReading) return kNotOpenForInput;
+  if (ReadBlockLine(f, target, cap, length)) return kIoOk;
   if (f.pos < f.len) {
     // The usual line lies whole in the buffer, with the byte after its CR.
     const char* p = f.buffer + f.pos;
