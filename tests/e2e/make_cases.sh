@@ -343,7 +343,7 @@ msg_clean | keep cwd/012345.mes
 expect_exit 0
 summary_clean_owner >"$case_dir/expect/stdout"
 summary_clean_owner | put expect/fbb/MSGSIEVE.RPT
-msg_clean | head -n 2 | put expect/fbb/RLINES.TXT
+msg_clean | sed -n 1,2p | put expect/fbb/RLINES.TXT
 crlf '' >>"$case_dir/expect/fbb/RLINES.TXT"
 
 # A second run appends one summary and one R:-line block to the files of the
@@ -354,7 +354,7 @@ config QQ0AAA mail.in OFF | keep fbb/msgsieve.cfg
 msg_clean | keep cwd/012345.mes
 summary_clean_owner | put fbb/msgsieve.rpt
 {
-  msg_clean | head -n 2
+  msg_clean | sed -n 1,2p
   crlf ''
 } | put fbb/Rlines.txt
 expect_exit 0
@@ -389,7 +389,7 @@ expect_exit 3
 } >"$case_dir/expect/stdout"
 put expect/fbb/MSGSIEVE.RPT <"$case_dir/expect/stdout"
 {
-  msg_garbage | head -n 2
+  msg_garbage | sed -n 1,2p
   crlf ''
 } | put expect/fbb/RLINES.TXT
 new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
