@@ -403,11 +403,7 @@ int ReadLineRaw(TextFile& f, char* target, std::size_t cap, unsigned char* lengt
     std::size_t want = avail < cap ? avail : cap;
     std::size_t stop = ShortLineStop(p, want);
     if (stop < want && p[stop] == '\r' && stop + 2 <= avail) {
-      if (stop > 0 && stop <= 16 && cap >= 16 && avail >= 16) {
-        std::memcpy(target, p, 16);  // one fixed-size move; the rest is beyond the length
-      } else {
-        std::memcpy(target, p, stop);
-      }
+      std::memcpy(target, p, stop);
       f.pos += stop + (p[stop + 1] == '\n' ? 2 : 1);
       *length = static_cast<unsigned char>(stop);
       return kIoOk;

@@ -83,13 +83,6 @@ int ReadLine(TextFile& f, BoundedString<N>& target) {
   return ReadLineRaw(f, target.chars, N, &target.length);
 }
 
-// Moves past one line as ReadLine does, keeping none of it.
-inline int SkipLine(TextFile& f) {
-  char first;  // a line cut to one character ends where the whole line does
-  unsigned char length;
-  return ReadLineRaw(f, &first, 1, &length);
-}
-
 // Counts the lines that ReadLine would give from here until AtEnd is true,
 // and moves there: every CR ends a line (an LF right after it belongs to
 // it), and bytes after the last CR make one more line; counting stops at a
