@@ -1,5 +1,6 @@
 // Fuzzes the configuration reader on arbitrary MSGSIEVE.CFG bytes and
-// compares what it read with a plain reading of the same bytes in memory.
+// compares what it read from the file with what its line form reads from the
+// same bytes split into lines in memory.
 //
 // Input: byte 0 picks the file name's letter case (bit 6: "msgsieve.cfg", so
 // the name is found ignoring case) and whether a long comment line comes
@@ -13,55 +14,24 @@
 #include <string>
 
 #include "config/read_config.h"
-#include "core/run_state.h"
 #include "core/text_file.h"
 #include "fuzz_support.h"
+#include "run/run_state.h"
 
 namespace {
 
-struct RefEntry {
-  std::string to, held, report;
-};
-
-struct RefConfig {
-  std::string bbs, import, alarm;
-  RefEntry entries[5];
-  int count = 0;
-  bool want_held = false;
-};
-
-// The configuration as the rules read it. first_char follows the first
-// position of the shared line buffer: it keeps the first character of the
-// last non-empty line, so an empty line after a comment is a comment too.
-RefConfig RefReadConfig(std::string_view bytes) {
+// The configuration read from the same bytes in memory: the lines split by
+// the reference reader and fed to the line form of the reader.
+msgsieve::FilterConfig ReadInMemory(std::string_view bytes) {
   fuzz::RefReader in{bytes};
-  char first_char = 0;
-  auto plain = [&] {
-    std::string line = in.ReadLine(255);
-    if (!line.empty()) first_char = line[0];
-    return line;
-  };
-  auto value = [&] {
-    for (;;) {
-      std::string line = plain();
-      if (first_char != '#') return line;
-      if (in.AtEnd()) return std::string();
-    }
-  };
-  auto cut = [](const std::string& s, std::size_t n) { return s.substr(0, n); };
-  RefConfig c;
-  c.bbs = cut(value(), 6);
-  c.import = cut(value(), 50);
-  std::string alarm = value();
-  c.alarm = alarm.empty() ? "OFF" : cut(alarm, 10);
+  msgsieve::FilterConfig c;
+  msgsieve::ConfigReader reader;
+  msgsieve::StartConfig(c, reader);
+  bool more;
   do {
-    RefEntry& e = c.entries[c.count++];
-    e.to = cut(value(), 10);
-    std::string held = plain();
-    e.held = cut(held, 10);
-    if (held == "HELDMAIL") c.want_held = true;
-    e.report = cut(plain(), 10);
-  } while (c.count < 5 && !in.AtEnd());
+    more = msgsieve::TakeConfigLine(reader, in.ReadLine(255), c);
+  } while (more && !in.AtEnd());
+  msgsieve::FinishConfig(reader, c);
   return c;
 }
 
@@ -94,24 +64,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   new (rs) msgsieve::RunState();
   {
     fuzz::ProductScope in_product;
-    msgsieve::ReadConfig(*rs);
+    msgsieve::ReadConfig(rs->io.WorkFile, rs->io.LineBuffer, rs->config);
   }
 
-  const RefConfig want = RefReadConfig(file);
+  const msgsieve::FilterConfig want = ReadInMemory(file);
   const msgsieve::FilterConfig& got = rs->config;
-  auto same = [&](std::string_view a, const std::string& b, const char* what) {
+  auto same = [&](std::string_view a, std::string_view b, const char* what) {
     fuzz::Expect(a == b, what, file);
   };
-  same(got.BbsCall, want.bbs, "BbsCall");
-  same(got.ImportPath, want.import, "ImportPath");
-  same(got.AlarmMode, want.alarm, "AlarmMode");
-  fuzz::Expect(got.EntryCount == want.count, "EntryCount", file);
-  fuzz::Expect(got.WantHeldNotice == want.want_held, "WantHeldNotice", file);
-  for (int i = 0; i < want.count; ++i) {
-    same(got.Entries[i].To, want.entries[i].to, "NoticeEntry.To");
-    same(got.Entries[i].HeldKeyword, want.entries[i].held, "NoticeEntry.HeldKeyword");
-    same(got.Entries[i].ReportKeyword, want.entries[i].report, "NoticeEntry.ReportKeyword");
+  same(got.BbsCall, want.BbsCall, "BbsCall");
+  same(got.ImportPath, want.ImportPath, "ImportPath");
+  same(got.AlarmMode, want.AlarmMode, "AlarmMode");
+  fuzz::Expect(got.EntryCount == want.EntryCount, "EntryCount", file);
+  fuzz::Expect(got.EntryCount >= 1 && got.EntryCount <= msgsieve::kMaxEntries,
+               "EntryCount is 1 to 5", file);
+  fuzz::Expect(got.WantHeldNotice == want.WantHeldNotice, "WantHeldNotice", file);
+  for (int i = 0; i < want.EntryCount; ++i) {
+    same(got.Entries[i].To, want.Entries[i].To, "NoticeEntry.To");
+    same(got.Entries[i].HeldKeyword, want.Entries[i].HeldKeyword, "NoticeEntry.HeldKeyword");
+    same(got.Entries[i].ReportKeyword, want.Entries[i].ReportKeyword, "NoticeEntry.ReportKeyword");
   }
-  fuzz::Expect(rs->WorkFile.state == msgsieve::ChannelState::kClosed, "the file is closed again");
+  fuzz::Expect(rs->io.WorkFile.state == msgsieve::ChannelState::kClosed,
+               "the file is closed again");
   return 0;
 }

@@ -20,18 +20,18 @@
 #include <new>
 #include <string>
 
+#include "analysis/analyse_message.h"
+#include "analysis/hold_rules.h"
 #include "config/read_config.h"
 #include "core/fbb_host.h"
-#include "core/hold_rules.h"
 #include "core/message_params.h"
-#include "core/run_driver.h"
-#include "core/run_state.h"
 #include "core/text_file.h"
 #include "core/verdict.h"
 #include "fuzz_support.h"
 #include "reports/held_log.h"
 #include "reports/hold_notices.h"
 #include "reports/summary.h"
+#include "run/run_state.h"
 
 namespace {
 
@@ -69,19 +69,6 @@ const Config kConfigs[4] = {
 constexpr std::size_t kReadBuffer = msgsieve::kChannelBufferSize;
 
 std::string g_fbb_dirs[4];
-
-// The default notice of a BBS without HELDMAIL entries, as the driver sends it.
-void SendNotices(RunState& rs) {
-  msgsieve::FilterConfig& c = rs.config;
-  if (!c.WantHeldNotice) {
-    std::string_view bbs = c.BbsCall;
-    if (bbs != "QQ0BBB" && bbs != "QQ0CCC" && bbs != msgsieve::kOwnerCall) return;
-    msgsieve::Assign(c.Entries[0].To, msgsieve::kOwnerCall);
-    msgsieve::Assign(c.Entries[0].HeldKeyword, msgsieve::kHeldKeyword);
-    c.EntryCount = 1;
-  }
-  msgsieve::WriteHoldNotices(rs, c.Entries, c.EntryCount);
-}
 
 }  // namespace
 
@@ -130,23 +117,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     fuzz::ProductScope in_product;
     rs->command_line = msgsieve::ParseCommandLine(5, argv);
-    msgsieve::FillMessageParams(*rs);
-    msgsieve::InitVerdict(rs->verdict);
-    msgsieve::ReadConfig(*rs);
+    msgsieve::FillMessageParams(rs->command_line, rs->params);
+    msgsieve::InitVerdict(rs->analysis.verdict);
+    msgsieve::ReadConfig(rs->io.WorkFile, rs->io.LineBuffer, rs->config);
     const bool owner = msgsieve::Equal(rs->config.BbsCall, msgsieve::kOwnerCall);
-    rs->LogRLines = owner;
-    msgsieve::AnalyseMessage(*rs);
-    msgsieve::ApplyHoldRules(*rs);
+    msgsieve::AnalyseMessage(rs->params, owner, rs->io, rs->analysis);
+    msgsieve::ApplyHoldRules(rs->analysis.stats, rs->params, rs->analysis.swap,
+                             rs->analysis.verdict);
 
-    const int errors = rs->verdict.Errors.ErrorCount;
+    const int errors = rs->analysis.verdict.Errors.ErrorCount;
     fuzz::Expect(errors >= 1 && errors <= 5, "ErrorCount is 1 to 5");
 
-    msgsieve::WriteConsoleSummary(*rs);
-    fuzz::Expect(rs->row_text.length <= 78, "the row has at most 78 characters", rs->row_text);
-    if (owner) msgsieve::AppendSummaryFile(*rs);
-    msgsieve::AppendHeldLog(*rs);
+    const std::string_view bbs = rs->config.BbsCall;
+    msgsieve::WriteConsoleSummary(rs->params, rs->analysis, bbs, rs->row, rs->io.WorkFile);
+    const msgsieve::RowText row_text = msgsieve::BuildRowText(rs->row);
+    fuzz::Expect(row_text.length <= 78, "the row has at most 78 characters", row_text);
+    if (owner) {
+      msgsieve::AppendSummaryFile(rs->params, rs->analysis, bbs, rs->row, rs->io.WorkFile);
+    }
+    msgsieve::AppendHeldLog(rs->params, rs->analysis, rs->row, rs->io.WorkFile);
     notices_start = ::lseek(1, 0, SEEK_CUR);
-    SendNotices(*rs);
+    msgsieve::SendHoldNotices(rs->params, rs->analysis, rs->config, rs->row, rs->io);
   }
 
   const std::string written = config.to_stdout ? fuzz::ReadBytes(stdout_path).substr(notices_start)

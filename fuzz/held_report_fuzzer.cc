@@ -20,11 +20,11 @@
 #include <string>
 
 #include "config/read_config.h"
-#include "core/run_state.h"
 #include "core/text_file.h"
 #include "fuzz_support.h"
 #include "reports/held_report.h"
 #include "reports/report_row.h"
+#include "run/run_state.h"
 
 namespace {
 
@@ -134,8 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   new (rs) msgsieve::RunState();
   {
     fuzz::ProductScope in_product;
-    msgsieve::ReadConfig(*rs);
-    msgsieve::RunHeldReport(*rs);
+    msgsieve::ReadConfig(rs->io.WorkFile, rs->io.LineBuffer, rs->config);
+    msgsieve::RunHeldReport(rs->config, rs->io);
   }
 
   const RefLog log = RefReadLog(log_bytes);

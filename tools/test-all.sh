@@ -9,6 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
+bash tools/check-layers.sh
 
 jobs=$(nproc)
 cmake --preset default

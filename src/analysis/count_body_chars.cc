@@ -4,7 +4,6 @@
 
 #include "analysis/char_classes.h"
 #include "core/io_error.h"
-#include "core/run_state.h"
 
 namespace msgsieve {
 
@@ -20,21 +19,21 @@ std::int64_t TrailingTs(const unsigned char* p, std::size_t n, std::int64_t run_
 
 }  // namespace
 
-void CountBodyChars(RunState& rs) {
+void CountBodyChars(TextFile& work, MailStats& s) {
   ClassCounts counts;
   std::int64_t total = 0;
   std::int64_t t_run = 0;  // "t" characters ending what was counted
 
   // The first character is counted before the end is tested.
   unsigned char first;
-  Check(ReadChar(rs.WorkFile, &first), CheckSite::kBodyRead);
+  Check(ReadChar(work, &first), CheckSite::kBodyRead);
   CountClassesPlain(&first, 1, counts);
   t_run = TrailingTs(&first, 1, 0);
   total = 1;
 
   for (;;) {
     std::string_view window;
-    Check(PeekBuffered(rs.WorkFile, &window), CheckSite::kBodyRead);
+    Check(PeekBuffered(work, &window), CheckSite::kBodyRead);
     if (window.empty()) break;  // the physical end
     const auto* p = reinterpret_cast<const unsigned char*>(window.data());
     const void* eof = std::memchr(p, 26, window.size());
@@ -43,11 +42,10 @@ void CountBodyChars(RunState& rs) {
     CountClasses(p, n, counts);
     t_run = TrailingTs(p, n, t_run);
     total += static_cast<std::int64_t>(n);
-    Advance(rs.WorkFile, n);
+    Advance(work, n);
     if (eof) break;  // a 26 is next: the end of the text
   }
 
-  MailStats& s = rs.stats;
   s.TotalChars = total;
   s.GarbageChars = static_cast<std::int64_t>(counts.garbage);
   s.BoxChars = static_cast<std::int64_t>(counts.box);

@@ -8,12 +8,14 @@
 #ifndef MSGSIEVE_ANALYSIS_COUNT_BODY_CHARS_H_
 #define MSGSIEVE_ANALYSIS_COUNT_BODY_CHARS_H_
 
+#include "analysis/mail_stats.h"
+#include "core/text_file.h"
+
 namespace msgsieve {
 
-struct RunState;
-
-// Expects WorkFile where the body begins; leaves it at the end of input.
-void CountBodyChars(RunState& rs);
+// Expects work where the body begins; leaves it at the end of input. Sets
+// the character counters, AllChars and TRun.
+void CountBodyChars(TextFile& work, MailStats& stats);
 
 }  // namespace msgsieve
 

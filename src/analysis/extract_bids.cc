@@ -2,7 +2,6 @@
 
 #include "core/checked_io.h"
 #include "core/io_error.h"
-#include "core/run_state.h"
 
 namespace msgsieve {
 
@@ -40,17 +39,17 @@ SwapResult FindSwap(const BidTable& bids) {
   return r;
 }
 
-void ExtractBids(RunState& rs) {
-  Check(OpenRead(rs.WorkFile), CheckSite::kBidsRewind);
-  for (auto& slot : rs.bids.Slots) slot.length = 0;
+void ExtractBids(TextFile& work, Text255& line, BidTable& bids, SwapResult& swap) {
+  Check(OpenRead(work), CheckSite::kBidsRewind);
+  for (auto& slot : bids.Slots) slot.length = 0;
   std::int64_t n = 0;
   do {
-    CheckedReadLine(rs.WorkFile, rs.LineBuffer, CheckSite::kBidsRead);
-    if (!IsRLine(rs.LineBuffer)) break;
+    CheckedReadLine(work, line, CheckSite::kBidsRead);
+    if (!IsRLine(line)) break;
     ++n;
-    if (n <= kBidSlots) ExtractBid(rs.LineBuffer, BidSlot(rs.bids, static_cast<int>(n)));
-  } while (!CheckedAtEnd(rs.WorkFile, CheckSite::kBidsRead));
-  rs.swap = FindSwap(rs.bids);
+    if (n <= kBidSlots) ExtractBid(line, BidSlot(bids, static_cast<int>(n)));
+  } while (!CheckedAtEnd(work, CheckSite::kBidsRead));
+  swap = FindSwap(bids);
 }
 
 }  // namespace msgsieve

@@ -12,10 +12,9 @@
 
 #include "analysis/mail_stats.h"
 #include "core/bounded_string.h"
+#include "core/text_file.h"
 
 namespace msgsieve {
-
-struct RunState;
 
 // Upper-cases the letters a to z of s in place.
 template <std::size_t N>
@@ -29,8 +28,9 @@ void ExtractBid(std::string_view line, BoundedString<kMaxBidLength>& slot);
 // Compares the slots: the first pair of differing BIDs, or no swap.
 SwapResult FindSwap(const BidTable& bids);
 
-// Rewinds WorkFile itself, fills BidTable and SwapResult.
-void ExtractBids(RunState& rs);
+// Rewinds work itself and reads the header block through line; fills bids
+// and swap.
+void ExtractBids(TextFile& work, Text255& line, BidTable& bids, SwapResult& swap);
 
 }  // namespace msgsieve
 

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "core/io_error.h"
-#include "core/run_state.h"
 
 namespace msgsieve {
 
@@ -94,9 +93,8 @@ std::size_t FindCommonStart(const char* w, std::size_t from, std::size_t m) {
 // where a line begins, and the search ends at the first 26 (the end of the
 // text). The marker line itself is read with ReadLine, so the file is left
 // after it; without a marker the file is left at the end of input.
-void FindSevenPlus(RunState& rs) {
-  rs.stats.SevenPlus = false;
-  TextFile& f = rs.WorkFile;
+void FindSevenPlus(TextFile& f, Text255& line, MailStats& stats) {
+  stats.SevenPlus = false;
   int before1 = kScanStart, before2 = kScanStart;
   for (;;) {
     std::string_view window;
@@ -120,8 +118,8 @@ void FindSevenPlus(RunState& rs) {
       if (i == searchable) break;
       if (BeginsLine(w, i, before1, before2) && MarkerAt(w + i, n - i)) {
         Advance(f, i);
-        Check(ReadLine(f, rs.LineBuffer), CheckSite::kSevenPlusRead);
-        rs.stats.SevenPlus = true;
+        Check(ReadLine(f, line), CheckSite::kSevenPlusRead);
+        stats.SevenPlus = true;
         return;
       }
     }

@@ -3,12 +3,14 @@
 #ifndef MSGSIEVE_ANALYSIS_FIND_SEVEN_PLUS_H_
 #define MSGSIEVE_ANALYSIS_FIND_SEVEN_PLUS_H_
 
+#include "analysis/mail_stats.h"
+#include "core/text_file.h"
+
 namespace msgsieve {
 
-struct RunState;
-
-// Expects WorkFile at the start of the message file; sets SevenPlus.
-void FindSevenPlus(RunState& rs);
+// Expects work at the start of the message file; sets SevenPlus. The marker
+// line, when there is one, is read into line.
+void FindSevenPlus(TextFile& work, Text255& line, MailStats& stats);
 
 }  // namespace msgsieve
 

@@ -1,5 +1,5 @@
 // What the analysis of a message finds: counters and flags, the BID of each
-// R: line, and the outcome of comparing the BIDs.
+// R: line, the outcome of comparing the BIDs, and the verdict they give.
 //
 // The counters are 64-bit so that a body of any size is counted and judged
 // exactly; nothing wraps.
@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/bounded_string.h"
+#include "core/verdict.h"
 
 namespace msgsieve {
 
@@ -55,6 +56,15 @@ struct SwapResult {
   std::uint8_t SwapAt = 0;  // slot of BID #1 when a swap was found, else 0
   std::uint8_t Bid1Idx = kNoSwapIndex;
   std::uint8_t Bid2Idx = kNoSwapIndex;
+};
+
+// Everything the analysis of one message gives, for the hold rules and the
+// reports.
+struct MessageAnalysis {
+  MailStats stats;
+  BidTable bids;
+  SwapResult swap;
+  Verdict verdict;
 };
 
 }  // namespace msgsieve

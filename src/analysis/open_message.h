@@ -5,12 +5,16 @@
 #ifndef MSGSIEVE_ANALYSIS_OPEN_MESSAGE_H_
 #define MSGSIEVE_ANALYSIS_OPEN_MESSAGE_H_
 
+#include <string_view>
+
+#include "analysis/mail_stats.h"
+#include "core/text_file.h"
+
 namespace msgsieve {
 
-struct RunState;
-
-// Leaves WorkFile open for reading at the start of the message file.
-void OpenMessage(RunState& rs);
+// Binds work to path and leaves it open for reading at the start of the
+// message file; sets MsgSize.
+void OpenMessage(std::string_view path, TextFile& work, MailStats& stats);
 
 }  // namespace msgsieve
 

@@ -1,62 +1,69 @@
 #include "analysis/scan_header.h"
 
-#include "config/file_exists.h"
 #include "core/checked_io.h"
 #include "core/fbb_host.h"
+#include "core/file_exists.h"
 #include "core/io_error.h"
-#include "core/run_state.h"
 
 namespace msgsieve {
 
-namespace {
-
-void ReadMessageLine(RunState& rs) {
-  CheckedReadLine(rs.WorkFile, rs.LineBuffer, CheckSite::kHeaderRead);
+bool TakeHeaderLine(HeaderScan& scan, std::string_view line) {
+  switch (scan.phase) {
+    case HeaderPhase::kRLines:
+      if (IsRLine(line)) {
+        ++scan.RLineCount;
+        return true;
+      }
+      scan.phase = HeaderPhase::kAfterBlock;
+      return true;
+    case HeaderPhase::kAfterBlock:
+      if (line.substr(0, 5) == "From:") {
+        scan.phase = HeaderPhase::kSender;
+        return true;
+      }
+      scan.body_at_separator = true;
+      scan.phase = HeaderPhase::kDone;
+      return false;
+    case HeaderPhase::kSender:
+    case HeaderPhase::kDone:
+      scan.phase = HeaderPhase::kDone;
+      return false;
+  }
+  return false;
 }
 
-bool MessageAtEnd(RunState& rs) {
-  return CheckedAtEnd(rs.WorkFile, CheckSite::kHeaderRead);
-}
-
-}  // namespace
-
-void ScanHeader(RunState& rs) {
-  const bool log = rs.LogRLines;
-  if (log) {
-    BindFbbFile(rs.RLinesFile, kRLinesFileName);
-    Check(FbbFileExists(kRLinesFileName) ? OpenAppend(rs.RLinesFile) : Create(rs.RLinesFile),
+void ScanHeader(TextFile& work, Text255& line, MailStats& s, TextFile* rlines_log) {
+  if (rlines_log != nullptr) {
+    BindFbbFile(*rlines_log, kRLinesFileName);
+    Check(FbbFileExists(kRLinesFileName) ? OpenAppend(*rlines_log) : Create(*rlines_log),
           CheckSite::kRLinesOpen);
   }
-  MailStats& s = rs.stats;
-  s.RLineCount = 0;
   s.GarbageChars = 0;
   s.GarbagePct = 0;
 
-  bool r_line;
+  HeaderScan scan;
+  bool more;
   do {
-    ReadMessageLine(rs);
-    r_line = IsRLine(rs.LineBuffer);
-    if (r_line) {
-      ++s.RLineCount;
-      if (log) Check(WriteLine(rs.RLinesFile, rs.LineBuffer), CheckSite::kRLinesWrite);
+    CheckedReadLine(work, line, CheckSite::kHeaderRead);
+    const bool r_line = scan.phase == HeaderPhase::kRLines && IsRLine(line);
+    more = TakeHeaderLine(scan, line);
+    if (r_line && rlines_log != nullptr) {
+      Check(WriteLine(*rlines_log, line), CheckSite::kRLinesWrite);
     }
-  } while (r_line && !MessageAtEnd(rs));
+  } while (more && !CheckedAtEnd(work, CheckSite::kHeaderRead));
+  s.RLineCount = scan.RLineCount;
 
-  if (!MessageAtEnd(rs)) {
-    ReadMessageLine(rs);
-    if (rs.LineBuffer.View().substr(0, 5) == "From:") {
-      ReadMessageLine(rs);
-    } else {
-      Check(OpenRead(rs.WorkFile), CheckSite::kHeaderRewind);
-      for (std::int64_t i = 0; i < s.RLineCount; ++i) ReadMessageLine(rs);
+  if (scan.body_at_separator) {
+    Check(OpenRead(work), CheckSite::kHeaderRewind);
+    for (std::int64_t i = 0; i < scan.RLineCount; ++i) {
+      CheckedReadLine(work, line, CheckSite::kHeaderRead);
     }
   }
 
-  if (log) {
-    Check(WriteLine(rs.RLinesFile, ""), CheckSite::kRLinesWrite);
-    Check(Close(rs.RLinesFile), CheckSite::kRLinesClose);
+  if (rlines_log != nullptr) {
+    Check(WriteLine(*rlines_log, ""), CheckSite::kRLinesWrite);
+    Check(Close(*rlines_log), CheckSite::kRLinesClose);
   }
-  rs.LogRLines = false;
 }
 
 }  // namespace msgsieve

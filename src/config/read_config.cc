@@ -1,40 +1,56 @@
 #include "config/read_config.h"
 
-#include "config/file_exists.h"
 #include "core/checked_io.h"
 #include "core/fbb_host.h"
+#include "core/file_exists.h"
 #include "core/io_error.h"
-#include "core/run_state.h"
 
 namespace msgsieve {
 
 namespace {
 
-void ReadPlainLine(RunState& rs) {
-  CheckedReadLine(rs.WorkFile, rs.LineBuffer, CheckSite::kConfigRead);
+constexpr int kHeadLines = 3;  // BBS call, import path, alarm mode
+constexpr int kGroupLines = 3;
+
+// Lines 0 to 2 and the first line of a group are value lines; the keyword
+// lines are plain.
+bool IsValueLine(int index) {
+  return index < kHeadLines || (index - kHeadLines) % kGroupLines == 0;
 }
 
-bool AtEndOfConfig(RunState& rs) {
-  return CheckedAtEnd(rs.WorkFile, CheckSite::kConfigRead);
+void Store(int index, std::string_view value, FilterConfig& c) {
+  switch (index) {
+    case 0:
+      Assign(c.BbsCall, value);
+      return;
+    case 1:
+      Assign(c.ImportPath, value);
+      return;
+    case 2:
+      Assign(c.AlarmMode, value.empty() ? std::string_view("OFF") : value);
+      return;
+  }
+  const int k = (index - kHeadLines) % kGroupLines;
+  if (k == 0) ++c.EntryCount;
+  NoticeEntry& e = c.Entries[c.EntryCount - 1];
+  if (k == 0) {
+    Assign(e.To, value);
+  } else if (k == 1) {
+    Assign(e.HeldKeyword, value);
+    if (value == kHeldKeyword) c.WantHeldNotice = true;
+  } else {
+    Assign(e.ReportKeyword, value);
+  }
+}
+
+// True once a group is complete and no further one may begin.
+bool GroupsFull(const ConfigReader& r) {
+  return r.next >= kHeadLines + kGroupLines * kMaxEntries;
 }
 
 }  // namespace
 
-void ReadValueLine(RunState& rs) {
-  for (;;) {
-    ReadPlainLine(rs);
-    // The first position keeps the first character of the last non-empty
-    // line, so an empty line after a comment is a comment too.
-    if (rs.LineBuffer.chars[0] != '#') return;
-    if (AtEndOfConfig(rs)) {
-      rs.LineBuffer.length = 0;
-      return;
-    }
-  }
-}
-
-void ReadConfig(RunState& rs) {
-  FilterConfig& c = rs.config;
+void StartConfig(FilterConfig& c, ConfigReader& reader) {
   Assign(c.AlarmMode, "");
   c.WantHeldNotice = false;
   for (NoticeEntry& e : c.Entries) {
@@ -43,31 +59,43 @@ void ReadConfig(RunState& rs) {
     Assign(e.ReportKeyword, "");
   }
   c.EntryCount = 0;
+  reader = ConfigReader{};
+}
 
+bool TakeConfigLine(ConfigReader& r, std::string_view line, FilterConfig& c) {
+  if (GroupsFull(r)) return false;
+  if (!line.empty()) r.last_first = line[0];
+  // An empty line after a comment is a comment too.
+  if (IsValueLine(r.next) && r.last_first == '#') {
+    r.searching = true;
+    return true;
+  }
+  r.searching = false;
+  Store(r.next++, line, c);
+  return !GroupsFull(r);
+}
+
+void FinishConfig(ConfigReader& r, FilterConfig& c) {
+  // The value line searched for is empty; the group loop runs at least
+  // once, and a group once begun is completed.
+  if (r.searching) Store(r.next++, "", c);
+  while (r.next < kHeadLines + kGroupLines) Store(r.next++, "", c);
+  while ((r.next - kHeadLines) % kGroupLines != 0) Store(r.next++, "", c);
+}
+
+void ReadConfig(TextFile& work, Text255& line, FilterConfig& c) {
+  ConfigReader reader;
+  StartConfig(c, reader);
   if (!FbbFileExists(kConfigFileName)) return;
-  BindFbbFile(rs.WorkFile, kConfigFileName);
-  Check(OpenRead(rs.WorkFile), CheckSite::kConfigOpen);
-
-  ReadValueLine(rs);
-  Assign(c.BbsCall, rs.LineBuffer);
-  ReadValueLine(rs);
-  Assign(c.ImportPath, rs.LineBuffer);
-  ReadValueLine(rs);
-  Assign(c.AlarmMode, rs.LineBuffer.Empty() ? std::string_view("OFF") : rs.LineBuffer.View());
-
+  BindFbbFile(work, kConfigFileName);
+  Check(OpenRead(work), CheckSite::kConfigOpen);
+  bool more;
   do {
-    ++c.EntryCount;
-    NoticeEntry& e = c.Entries[c.EntryCount - 1];
-    ReadValueLine(rs);
-    Assign(e.To, rs.LineBuffer);
-    ReadPlainLine(rs);
-    Assign(e.HeldKeyword, rs.LineBuffer);
-    if (Equal(rs.LineBuffer, kHeldKeyword)) c.WantHeldNotice = true;
-    ReadPlainLine(rs);
-    Assign(e.ReportKeyword, rs.LineBuffer);
-  } while (c.EntryCount < kMaxEntries && !AtEndOfConfig(rs));
-
-  Check(Close(rs.WorkFile), CheckSite::kConfigClose);
+    CheckedReadLine(work, line, CheckSite::kConfigRead);
+    more = TakeConfigLine(reader, line, c);
+  } while (more && !CheckedAtEnd(work, CheckSite::kConfigRead));
+  FinishConfig(reader, c);
+  Check(Close(work), CheckSite::kConfigClose);
 }
 
 }  // namespace msgsieve

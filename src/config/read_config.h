@@ -5,21 +5,48 @@
 // lines: a recipient call (a value line), a notice keyword and a report
 // keyword (plain lines, stored whatever they hold). A value line may follow
 // comment lines, which are skipped: a line whose first character is "#", and
-// an empty line while the line buffer's first position still holds the "#"
-// of the last non-empty line read. Reading stops after the fifth group; later
-// lines set nothing. A missing file is no error: the configuration stays
-// empty.
+// an empty line while the first character of the last non-empty line read
+// is "#". Reading stops after the fifth group; later lines set nothing. When
+// the file ends, the values still to come are empty (an empty alarm mode is
+// "OFF") and the group begun is completed, so even an empty file gives one
+// group. A missing file is no error: the configuration stays empty.
+//
+// The reader takes one line at a time (TakeConfigLine), so it can be fed text
+// without a file; ReadConfig drives it from the configuration file.
 #ifndef MSGSIEVE_CONFIG_READ_CONFIG_H_
 #define MSGSIEVE_CONFIG_READ_CONFIG_H_
 
+#include <cstdint>
+#include <string_view>
+
+#include "config/filter_config.h"
+#include "core/text_file.h"
+
 namespace msgsieve {
 
-struct RunState;
+struct ConfigReader {
+  // The next line to fill: 0 the BBS call, 1 the import path, 2 the alarm
+  // mode, then 3 + 3 * (entry - 1) + k for line k (0 to 2) of a group.
+  int next = 0;
+  // The first character of the last non-empty line taken.
+  char last_first = 0;
+  // Comment lines were skipped in search of line `next`: a group whose call
+  // line is being looked for has begun, even if the file ends first.
+  bool searching = false;
+};
 
-// Reads the next value line into the line buffer, skipping comment lines.
-void ReadValueLine(RunState& rs);
+// Clears the configuration for a new read.
+void StartConfig(FilterConfig& config, ConfigReader& reader);
 
-void ReadConfig(RunState& rs);
+// Takes the next line of the file; gives true when the reader wants another
+// one.
+bool TakeConfigLine(ConfigReader& reader, std::string_view line, FilterConfig& config);
+
+// The file ended: fills what is still to come with empty values.
+void FinishConfig(ConfigReader& reader, FilterConfig& config);
+
+// Reads the configuration file through work and line into config.
+void ReadConfig(TextFile& work, Text255& line, FilterConfig& config);
 
 }  // namespace msgsieve
 

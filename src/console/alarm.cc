@@ -11,8 +11,6 @@ void SendElement(Speaker& s, int tone_ms) {
   WaitMs(s, kElementGapMs);
 }
 
-}  // namespace
-
 void SendDots(Speaker& s, int count) {
   for (int i = 0; i < count; ++i) SendElement(s, kDotMs);
 }
@@ -24,6 +22,8 @@ void SendDashes(Speaker& s, int count) {
 void LetterGap(Speaker& s) {
   WaitMs(s, kLetterGapMs);
 }
+
+}  // namespace
 
 void SoundAlarm(Speaker& s, std::string_view mode) {
   if (mode == "BEEP") {

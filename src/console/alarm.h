@@ -18,9 +18,6 @@ inline constexpr int kDashMs = 150;
 inline constexpr int kElementGapMs = 40;
 inline constexpr int kLetterGapMs = 120;
 
-void SendDots(Speaker& s, int count);
-void SendDashes(Speaker& s, int count);
-void LetterGap(Speaker& s);
 void SoundAlarm(Speaker& s, std::string_view mode);
 
 }  // namespace msgsieve

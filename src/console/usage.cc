@@ -2,11 +2,10 @@
 
 #include "core/io_error.h"
 #include "core/product.h"
-#include "core/run_state.h"
 
 namespace msgsieve {
 
-void ShowUsage(RunState& rs) {
+void ShowUsage(TextFile& screen) {
   static constexpr std::string_view kLines[] = {
       "",
       kBannerLine,
@@ -21,7 +20,6 @@ void ShowUsage(RunState& rs) {
       "Please Read the DOC-file. Send me Bug-reports!   73!",
       "",
   };
-  TextFile& screen = rs.WorkFile;
   Bind(screen, "");
   Check(Create(screen), CheckSite::kUsageCreate);
   for (std::string_view line : kLines) Check(WriteLine(screen, line), CheckSite::kUsageWrite);

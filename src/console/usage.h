@@ -3,11 +3,12 @@
 #ifndef MSGSIEVE_CONSOLE_USAGE_H_
 #define MSGSIEVE_CONSOLE_USAGE_H_
 
+#include "core/text_file.h"
+
 namespace msgsieve {
 
-struct RunState;
-
-void ShowUsage(RunState& rs);
+// Writes the banner through screen, bound anew to the standard output.
+void ShowUsage(TextFile& screen);
 
 }  // namespace msgsieve
 

@@ -1,12 +1,8 @@
 #include "core/message_params.h"
 
-#include "core/run_state.h"
-
 namespace msgsieve {
 
-void FillMessageParams(RunState& rs) {
-  MessageParams& p = rs.params;
-  const CommandLine& cl = rs.command_line;
+void FillMessageParams(const CommandLine& cl, MessageParams& p) {
   Assign(p.Path, Arg(cl, 1));
   Assign(p.Type, Arg(cl, 2));
   Assign(p.From, Arg(cl, 3));

@@ -1,13 +1,12 @@
 #include "reports/held_log.h"
 
-#include "config/file_exists.h"
 #include "core/fbb_host.h"
-#include "core/run_state.h"
+#include "core/file_exists.h"
 
 namespace msgsieve {
 
-void AppendHeldLog(RunState& rs) {
-  TextFile& log = rs.WorkFile;
+void AppendHeldLog(const MessageParams& p, const MessageAnalysis& a, const ReportRow& row,
+                   TextFile& log) {
   constexpr CheckSite kWrite = CheckSite::kHeldLogWrite;
   BindFbbFile(log, kHeldLogFileName);
   if (FbbFileExists(kHeldLogFileName)) {
@@ -16,16 +15,16 @@ void AppendHeldLog(RunState& rs) {
     Check(Create(log), CheckSite::kHeldLogOpen);
     Check(WriteLine(log, kFilterStartLine), kWrite);
   }
-  Check(WriteLine(log, rs.params.MailNr), kWrite);
-  Check(WriteLine(log, rs.params.Type), kWrite);
-  Check(WriteLine(log, rs.stats.SevenPlus ? "D" : " "), kWrite);
-  Check(WriteLine(log, FormatInt(rs.stats.MsgSize)), kWrite);
-  Check(WriteLine(log, rs.params.To), kWrite);
+  Check(WriteLine(log, p.MailNr), kWrite);
+  Check(WriteLine(log, p.Type), kWrite);
+  Check(WriteLine(log, a.stats.SevenPlus ? "D" : " "), kWrite);
+  Check(WriteLine(log, FormatInt(a.stats.MsgSize)), kWrite);
+  Check(WriteLine(log, p.To), kWrite);
   Check(WriteLine(log, ""), kWrite);
-  Check(WriteLine(log, rs.params.From), kWrite);
-  Check(WriteLine(log, BidSlot(rs.bids, rs.swap.Bid1Idx)), kWrite);
-  Check(WriteLine(log, BidSlot(rs.bids, rs.swap.Bid2Idx)), kWrite);
-  Check(WriteLine(log, rs.row.Errors), kWrite);
+  Check(WriteLine(log, p.From), kWrite);
+  Check(WriteLine(log, BidSlot(a.bids, a.swap.Bid1Idx)), kWrite);
+  Check(WriteLine(log, BidSlot(a.bids, a.swap.Bid2Idx)), kWrite);
+  Check(WriteLine(log, row.Errors), kWrite);
   Check(Close(log), CheckSite::kHeldLogClose);
 }
 

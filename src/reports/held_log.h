@@ -9,20 +9,23 @@
 
 #include <string_view>
 
+#include "analysis/mail_stats.h"
 #include "core/clock.h"
 #include "core/io_error.h"
+#include "core/message_params.h"
+#include "core/text_file.h"
+#include "reports/report_row.h"
 
 namespace msgsieve {
-
-struct RunState;
-struct TextFile;
 
 inline constexpr std::string_view kFilterStartLine = "0000-00-00, 00.00.00";
 inline constexpr int kRecordLines = 10;
 
-// Appends the record of the current message; WorkFile is closed before and
-// after.
-void AppendHeldLog(RunState& rs);
+// Appends the record of the message to the log, through work (closed before
+// and after). The reason tags come from row.Errors, which WriteSummary fills:
+// the summary is written first.
+void AppendHeldLog(const MessageParams& params, const MessageAnalysis& analysis,
+                   const ReportRow& row, TextFile& work);
 
 // Writes "YYYY-MM-DD, HH.MM.SS" of clock and ends the line.
 void WriteDateLine(TextFile& out, const ClockReading& clock, CheckSite site);

@@ -4,13 +4,12 @@
 
 #include <cstring>
 
-#include "config/file_exists.h"
 #include "core/checked_io.h"
 #include "core/clock.h"
 #include "core/fbb_host.h"
+#include "core/file_exists.h"
 #include "core/product.h"
 #include "core/run_lock.h"
-#include "core/run_state.h"
 #include "reports/held_log.h"
 #include "reports/hold_notices.h"
 #include "reports/summary.h"
@@ -22,28 +21,34 @@ namespace {
 constexpr CheckSite kLogRead = CheckSite::kReportLogRead;
 constexpr CheckSite kOut = CheckSite::kReportImportWrite;
 
-bool LogAtEnd(RunState& rs) {
-  return CheckedAtEnd(rs.WorkFile, kLogRead);
+// What the report run works with: the configuration and the channels.
+struct ReportRun {
+  const FilterConfig& config;
+  RunChannels& io;
+};
+
+bool LogAtEnd(ReportRun& rs) {
+  return CheckedAtEnd(rs.io.WorkFile, kLogRead);
 }
 
 template <std::size_t N>
-void ReadLogLine(RunState& rs, BoundedString<N>& target) {
-  CheckedReadLine(rs.WorkFile, target, kLogRead);
+void ReadLogLine(ReportRun& rs, BoundedString<N>& target) {
+  CheckedReadLine(rs.io.WorkFile, target, kLogRead);
 }
 
 // Opens the log again at its first byte and reads past the start line.
-void RewindLog(RunState& rs) {
-  Check(OpenRead(rs.WorkFile), CheckSite::kReportLogOpen);
-  ReadLogLine(rs, rs.LineBuffer);
+void RewindLog(ReportRun& rs) {
+  Check(OpenRead(rs.io.WorkFile), CheckSite::kReportLogOpen);
+  ReadLogLine(rs, rs.io.LineBuffer);
 }
 
 // True when the records end right after the first line of one: the log was
 // cut short and the run must not report from it. The record loop reads ten
 // lines at a time until the end, so that is when the lines after the start
 // line number one more than a multiple of ten.
-bool LogEndsInsideRecord(RunState& rs) {
+bool LogEndsInsideRecord(ReportRun& rs) {
   std::int64_t lines = 0;
-  Check(CountLines(rs.WorkFile, &lines), kLogRead);
+  Check(CountLines(rs.io.WorkFile, &lines), kLogRead);
   RewindLog(rs);
   return lines % kRecordLines == 1;
 }
@@ -55,25 +60,25 @@ bool AnyEntryWantsReport(const FilterConfig& c) {
   return false;
 }
 
-void WarnLogKept(RunState& rs) {
+void WarnLogKept(ReportRun& rs) {
   static constexpr char kHead[] = "msgsieve: held-mail log ";
   static constexpr char kTail[] = " ends inside a record; no report written, log kept\n";
-  const char* path = rs.WorkFile.path;
+  const char* path = rs.io.WorkFile.path;
   (void)!::write(2, kHead, sizeof kHead - 1);
   (void)!::write(2, path, std::strlen(path));
   (void)!::write(2, kTail, sizeof kTail - 1);
 }
 
 // Opens ReportOut on the import file: appending when it exists.
-void OpenImport(RunState& rs) {
-  Bind(rs.ReportOut, rs.config.ImportPath);
-  Check(FileExists(rs.config.ImportPath) ? OpenAppend(rs.ReportOut) : Create(rs.ReportOut),
+void OpenImport(ReportRun& rs) {
+  Bind(rs.io.ReportOut, rs.config.ImportPath);
+  Check(FileExists(rs.config.ImportPath) ? OpenAppend(rs.io.ReportOut) : Create(rs.io.ReportOut),
         CheckSite::kReportImportOpen);
 }
 
-void WriteReportMessage(RunState& rs, const NoticeEntry& entry, const ClockReading& clock,
+void WriteReportMessage(ReportRun& rs, const NoticeEntry& entry, const ClockReading& clock,
                         std::string_view log_date, std::string_view log_time) {
-  TextFile& out = rs.ReportOut;
+  TextFile& out = rs.io.ReportOut;
   BeginImportMessage(out, entry.To, rs.config.BbsCall, kReportSubject, kOut);
   Check(WriteLine(out, ""), kOut);
   Check(WriteLine(out, kBannerLine), kOut);
@@ -92,7 +97,7 @@ void WriteReportMessage(RunState& rs, const NoticeEntry& entry, const ClockReadi
   WriteTableHeader(out, kOut);
 
   std::int64_t held_total = 0;
-  ReportRow& row = rs.row;
+  ReportRow row;
   while (!LogAtEnd(rs)) {
     ReadLogLine(rs, row.MailNr);
     ReadLogLine(rs, row.Type);
@@ -106,8 +111,7 @@ void WriteReportMessage(RunState& rs, const NoticeEntry& entry, const ClockReadi
     ReadLogLine(rs, row.Bid2);
     if (Equal(row.Bid1, row.Bid2)) Assign(row.Bid2, " ");
     ReadLogLine(rs, row.Errors);
-    rs.row_text = BuildRowText(row);
-    Check(WriteLine(out, rs.row_text), kOut);
+    Check(WriteLine(out, BuildRowText(row)), kOut);
   }
 
   Check(WriteLine(out,
@@ -134,8 +138,8 @@ void WriteReportMessage(RunState& rs, const NoticeEntry& entry, const ClockReadi
 namespace {
 
 // The report run proper, under both locks.
-void ReportFromLog(RunState& rs, const ClockReading& clock) {
-  TextFile& log = rs.WorkFile;
+void ReportFromLog(ReportRun& rs, const ClockReading& clock) {
+  TextFile& log = rs.io.WorkFile;
   BindFbbFile(log, kHeldLogFileName);
   if (!FbbFileExists(kHeldLogFileName)) {
     Check(Create(log), CheckSite::kReportLogCreate);
@@ -143,9 +147,9 @@ void ReportFromLog(RunState& rs, const ClockReading& clock) {
     Check(Close(log), CheckSite::kReportLogDone);
   }
   Check(OpenRead(log), CheckSite::kReportLogOpen);
-  ReadLogLine(rs, rs.LineBuffer);
-  BoundedString<12> log_date = Make<12>(Copy(rs.LineBuffer, 1, 10));
-  BoundedString<12> log_time = Make<12>(Copy(rs.LineBuffer, 13, 8));
+  ReadLogLine(rs, rs.io.LineBuffer);
+  BoundedString<12> log_date = Make<12>(Copy(rs.io.LineBuffer, 1, 10));
+  BoundedString<12> log_time = Make<12>(Copy(rs.io.LineBuffer, 13, 8));
 
   if (LogAtEnd(rs)) {  // no record: nothing to report, the log stays
     Check(Close(log), CheckSite::kReportLogClose);
@@ -155,7 +159,7 @@ void ReportFromLog(RunState& rs, const ClockReading& clock) {
     // Keep the import file exactly as it is; only a missing one is created.
     if (!FileExists(rs.config.ImportPath)) {
       OpenImport(rs);
-      Check(Close(rs.ReportOut), CheckSite::kReportImportClose);
+      Check(Close(rs.io.ReportOut), CheckSite::kReportImportClose);
     }
     WarnLogKept(rs);
     Check(Close(log), CheckSite::kReportLogClose);
@@ -170,7 +174,7 @@ void ReportFromLog(RunState& rs, const ClockReading& clock) {
     RewindLog(rs);
   }
   Check(Close(log), CheckSite::kReportLogClose);
-  Check(Close(rs.ReportOut), CheckSite::kReportImportClose);
+  Check(Close(rs.io.ReportOut), CheckSite::kReportImportClose);
 
   BindFbbFile(log, kHeldLogFileName);
   Check(EraseFile(log), CheckSite::kReportLogErase);
@@ -181,7 +185,8 @@ void ReportFromLog(RunState& rs, const ClockReading& clock) {
 
 }  // namespace
 
-void RunHeldReport(RunState& rs) {
+void RunHeldReport(const FilterConfig& config, RunChannels& io) {
+  ReportRun rs{config, io};
   const ClockReading clock = ReadClock();
   // FBB holds its import lock while it has the messages it imports filtered,
   // and a held filter run then waits for our run lock; so the report run
@@ -190,10 +195,9 @@ void RunHeldReport(RunState& rs) {
   if (ImportIsRegularFile(rs.config.ImportPath)) {
     Check(TakeImportLock(rs.config.ImportPath, import_lock), CheckSite::kReportImportLock);
   }
-  rs.run_lock_fd = LockRuns();
+  const int run_lock = LockRuns();
   ReportFromLog(rs, clock);
-  UnlockRuns(rs.run_lock_fd);
-  rs.run_lock_fd = -1;
+  UnlockRuns(run_lock);
   ReleaseImportLock(import_lock);
 }
 

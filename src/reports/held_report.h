@@ -17,13 +17,16 @@
 
 #include <string_view>
 
-namespace msgsieve {
+#include "config/filter_config.h"
+#include "core/run_channels.h"
 
-struct RunState;
+namespace msgsieve {
 
 inline constexpr std::string_view kReportSubject = "HELD Mail Report";
 
-void RunHeldReport(RunState& rs);
+// Takes FBB's import lock and the run lock, in that order, for the whole
+// run.
+void RunHeldReport(const FilterConfig& config, RunChannels& io);
 
 }  // namespace msgsieve
 

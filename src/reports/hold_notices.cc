@@ -1,10 +1,9 @@
 #include "reports/hold_notices.h"
 
-#include "config/file_exists.h"
 #include "core/checked_io.h"
 #include "core/fbb_host.h"
+#include "core/file_exists.h"
 #include "core/product.h"
-#include "core/run_state.h"
 #include "reports/summary.h"
 
 namespace msgsieve {
@@ -13,14 +12,25 @@ namespace {
 
 constexpr CheckSite kWrite = CheckSite::kNoticeWrite;
 
-void CopyMessage(RunState& rs, TextFile& out) {
-  Bind(rs.CopyFile, rs.params.Path);
-  Check(OpenRead(rs.CopyFile), CheckSite::kCopyOpen);
+void CopyMessage(std::string_view path, TextFile& copy, Text255& line, TextFile& out) {
+  Bind(copy, path);
+  Check(OpenRead(copy), CheckSite::kCopyOpen);
   do {
-    CheckedReadLine(rs.CopyFile, rs.LineBuffer, CheckSite::kCopyRead);
-    Check(WriteLine(out, rs.LineBuffer), kWrite);
-  } while (!CheckedAtEnd(rs.CopyFile, CheckSite::kCopyRead));
-  Check(Close(rs.CopyFile), CheckSite::kCopyClose);
+    CheckedReadLine(copy, line, CheckSite::kCopyRead);
+    Check(WriteLine(out, line), kWrite);
+  } while (!CheckedAtEnd(copy, CheckSite::kCopyRead));
+  Check(Close(copy), CheckSite::kCopyClose);
+}
+
+// Lines 1 to 7 of one notice: framing, subject, banner, reasons.
+void WriteNoticeHead(const MessageParams& p, const Verdict& v, std::string_view bbs_call,
+                     TextFile& out, const NoticeEntry& entry) {
+  BeginImportMessage(out, entry.To, bbs_call, Concat("HOLD: Nr ", p.MailNr), kWrite);
+  Check(WriteLine(out, ""), kWrite);
+  Check(WriteLine(out, kBannerLine), kWrite);
+  Check(WriteLine(out, ""), kWrite);
+  for (int k = 1; k <= v.Errors.ErrorCount; ++k) Check(WriteLine(out, Slot(v, k).Text), kWrite);
+  Check(WriteLine(out, ""), kWrite);
 }
 
 }  // namespace
@@ -40,31 +50,34 @@ void EndImportMessage(TextFile& out, CheckSite site) {
   Check(WriteLine(out, "/EX"), site);
 }
 
-void WriteNoticeHead(RunState& rs, TextFile& out, const NoticeEntry& entry) {
-  BeginImportMessage(out, entry.To, rs.config.BbsCall, Concat("HOLD: Nr ", rs.params.MailNr),
-                     kWrite);
-  Check(WriteLine(out, ""), kWrite);
-  Check(WriteLine(out, kBannerLine), kWrite);
-  Check(WriteLine(out, ""), kWrite);
-  for (int k = 1; k <= rs.verdict.Errors.ErrorCount; ++k) {
-    Check(WriteLine(out, Slot(rs.verdict, k).Text), kWrite);
-  }
-  Check(WriteLine(out, ""), kWrite);
-}
-
-void WriteHoldNotices(RunState& rs, const NoticeEntry* entries, int count) {
-  TextFile& out = rs.WorkFile;
-  Bind(out, rs.config.ImportPath);
-  Check(FileExists(rs.config.ImportPath) ? OpenAppend(out) : Create(out), CheckSite::kNoticeOpen);
+void WriteHoldNotices(const MessageParams& p, const MessageAnalysis& a, const FilterConfig& config,
+                      const NoticeEntry* entries, int count, ReportRow& row, RunChannels& io) {
+  TextFile& out = io.WorkFile;
+  Bind(out, config.ImportPath);
+  Check(FileExists(config.ImportPath) ? OpenAppend(out) : Create(out), CheckSite::kNoticeOpen);
   for (int i = 0; i < count; ++i) {
     const NoticeEntry& entry = entries[i];
     if (!Equal(entry.HeldKeyword, kHeldKeyword)) continue;
-    WriteNoticeHead(rs, out, entry);
-    WriteSummary(rs, out, &entry, kWrite);
-    if (Equal(entry.To, kOwnerCall)) CopyMessage(rs, out);
+    WriteNoticeHead(p, a.verdict, config.BbsCall, out, entry);
+    WriteSummary(p, a, config.BbsCall, &entry, row, out, kWrite);
+    if (Equal(entry.To, kOwnerCall)) CopyMessage(p.Path, io.CopyFile, io.LineBuffer, out);
     EndImportMessage(out, kWrite);
   }
   Check(Close(out), CheckSite::kNoticeClose);
+}
+
+void SendHoldNotices(const MessageParams& p, const MessageAnalysis& a, FilterConfig& c,
+                     ReportRow& row, RunChannels& io) {
+  if (!c.WantHeldNotice) {
+    bool default_board = false;
+    for (std::string_view bbs : kDefaultNoticeBoards) default_board |= Equal(c.BbsCall, bbs);
+    if (!default_board) return;
+    NoticeEntry& only = c.Entries[0];
+    Assign(only.To, kOwnerCall);
+    Assign(only.HeldKeyword, kHeldKeyword);
+    c.EntryCount = 1;
+  }
+  WriteHoldNotices(p, a, c, c.Entries, c.EntryCount, row, io);
 }
 
 }  // namespace msgsieve

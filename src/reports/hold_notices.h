@@ -12,13 +12,16 @@
 
 #include <string_view>
 
+#include "analysis/mail_stats.h"
+#include "config/filter_config.h"
+#include "core/fbb_host.h"
 #include "core/io_error.h"
+#include "core/message_params.h"
+#include "core/run_channels.h"
+#include "core/text_file.h"
+#include "reports/report_row.h"
 
 namespace msgsieve {
-
-struct RunState;
-struct TextFile;
-struct NoticeEntry;
 
 // Writes "SP " + to + " < " + from, then the subject, and puts the channel in
 // import mode for the body.
@@ -27,11 +30,21 @@ void BeginImportMessage(TextFile& out, std::string_view to, std::string_view fro
 // Leaves import mode and writes "/EX".
 void EndImportMessage(TextFile& out, CheckSite site);
 
-// Lines 1 to 7 of one notice: framing, subject, banner, reasons.
-void WriteNoticeHead(RunState& rs, TextFile& out, const NoticeEntry& entry);
+// Boards that send one notice to the owner when no entry asks for notices.
+inline constexpr std::string_view kDefaultNoticeBoards[] = {"QQ0BBB", "QQ0CCC", kOwnerCall};
 
-// Appends the notices for entries[0, count) with "HELDMAIL" to ImportPath.
-void WriteHoldNotices(RunState& rs, const NoticeEntry* entries, int count);
+// The hold notices of a held message: to the configured "HELDMAIL" entries,
+// or on the default notice boards to the owner alone (entry 1 of config is
+// made that entry); elsewhere none.
+void SendHoldNotices(const MessageParams& params, const MessageAnalysis& analysis,
+                     FilterConfig& config, ReportRow& row, RunChannels& io);
+
+// Appends the notices for entries[0, count) with "HELDMAIL" to the import
+// file of config, through io.WorkFile (the message copy through io.CopyFile
+// and io.LineBuffer).
+void WriteHoldNotices(const MessageParams& params, const MessageAnalysis& analysis,
+                      const FilterConfig& config, const NoticeEntry* entries, int count,
+                      ReportRow& row, RunChannels& io);
 
 }  // namespace msgsieve
 

@@ -2,30 +2,27 @@
 
 #include <cstring>
 
-#include "core/run_state.h"
-
 namespace msgsieve {
 
-void FillReportRow(RunState& rs) {
-  ReportRow& row = rs.row;
-  Assign(row.MailNr, rs.params.MailNr);
-  Assign(row.Type, rs.params.Type);
-  Assign(row.Mark, rs.stats.SevenPlus ? "D" : " ");
-  Assign(row.Size, Make<10>(FormatInt(rs.stats.MsgSize)));
-  Assign(row.To, rs.params.To);
-  Assign(row.From, rs.params.From);
-  const SwapResult& swap = rs.swap;
-  Assign(row.Bid1, BidSlot(rs.bids, swap.SwapAt != 0 ? swap.Bid1Idx : 1));
-  Assign(row.Bid2, swap.SwapAt != 0 ? BidSlot(rs.bids, swap.Bid2Idx).View() : " ");
+void FillReportRow(const MessageParams& p, const MessageAnalysis& a, ReportRow& row) {
+  Assign(row.MailNr, p.MailNr);
+  Assign(row.Type, p.Type);
+  Assign(row.Mark, a.stats.SevenPlus ? "D" : " ");
+  Assign(row.Size, Make<10>(FormatInt(a.stats.MsgSize)));
+  Assign(row.To, p.To);
+  Assign(row.From, p.From);
+  const SwapResult& swap = a.swap;
+  Assign(row.Bid1, BidSlot(a.bids, swap.SwapAt != 0 ? swap.Bid1Idx : 1));
+  Assign(row.Bid2, swap.SwapAt != 0 ? BidSlot(a.bids, swap.Bid2Idx).View() : " ");
 
-  const ErrorList& errors = rs.verdict.Errors;
+  const ErrorList& errors = a.verdict.Errors;
   if (errors.ErrorCount <= 1) {
     Assign(row.Errors, " ");
     return;
   }
   Assign(row.Errors, "");
   for (int k = 2; k <= errors.ErrorCount; ++k) {
-    Assign(row.Errors, Concat(Concat(row.Errors, Slot(rs.verdict, k).Tag), ", "));
+    Assign(row.Errors, Concat(Concat(row.Errors, Slot(a.verdict, k).Tag), ", "));
   }
   Remove(row.Errors, row.Errors.length - 1, 2);
 }

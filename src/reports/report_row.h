@@ -1,7 +1,7 @@
 // The summary table shared by every report: its two header lines and the row
 // builder.
 //
-// A row is made by inserting the ten fields into a text of 63 blanks, each
+// A row is made by inserting the nine shown fields into a text of 63 blanks, each
 // before a fixed position, so fields that fit their columns line up under the
 // header and longer ones push what follows to the right; the row is then cut
 // to 78 characters. Trailing blanks belong to the row.
@@ -10,11 +10,11 @@
 
 #include <string_view>
 
+#include "analysis/mail_stats.h"
 #include "core/bounded_string.h"
+#include "core/message_params.h"
 
 namespace msgsieve {
-
-struct RunState;
 
 inline constexpr std::string_view kTableHeader1 =
     "Mailnr TD Size   To     From   BID #1        BID #2        Error:";
@@ -36,8 +36,9 @@ struct ReportRow {
 
 using RowText = BoundedString<80>;
 
-// Fills the row's fields from the run state; Spare is left unchanged.
-void FillReportRow(RunState& rs);
+// Fills the row's fields from the message and its analysis; Spare is left
+// unchanged.
+void FillReportRow(const MessageParams& params, const MessageAnalysis& analysis, ReportRow& row);
 
 // Builds the row text of at most 78 characters from the row's fields.
 RowText BuildRowText(const ReportRow& row);

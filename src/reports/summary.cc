@@ -1,8 +1,7 @@
 #include "reports/summary.h"
 
-#include "config/file_exists.h"
 #include "core/fbb_host.h"
-#include "core/run_state.h"
+#include "core/file_exists.h"
 
 namespace msgsieve {
 
@@ -29,16 +28,17 @@ struct DetailWriter {
   }
 };
 
-void WriteDetailBlock(RunState& rs, TextFile& out, CheckSite site) {
-  const MailStats& s = rs.stats;
-  const Verdict& v = rs.verdict;
-  const SwapResult& swap = rs.swap;
+void WriteDetailBlock(const MessageParams& p, const MessageAnalysis& a, const ReportRow& row,
+                      TextFile& out, CheckSite site) {
+  const MailStats& s = a.stats;
+  const Verdict& v = a.verdict;
+  const SwapResult& swap = a.swap;
   DetailWriter w{out, site};
   w.End();
-  w.Line("Mailnr..............: ", rs.params.MailNr);
-  w.Line("Mailtype............: ", rs.params.Type);
-  w.Line("From................: ", rs.params.From);
-  w.Line("To in FBB...........: ", rs.params.To);
+  w.Line("Mailnr..............: ", p.MailNr);
+  w.Line("Mailtype............: ", p.Type);
+  w.Line("From................: ", p.From);
+  w.Line("To in FBB...........: ", p.To);
   w.Line("Mail contains 7+....: ", s.SevenPlus ? "YES" : "NO");
   w.Line("Total...............: ", s.TotalChars, " bytes");
   w.Line("Allatecken..........: ", s.AllChars, " bytes");
@@ -61,52 +61,49 @@ void WriteDetailBlock(RunState& rs, TextFile& out, CheckSite site) {
   }
   w.Line("R_Bid_Swapp_Nr......: ", swap.SwapAt, "");
   w.Text("R_Bid_1.............: \"");
-  w.Text(BidSlot(rs.bids, swap.Bid1Idx));
+  w.Text(BidSlot(a.bids, swap.Bid1Idx));
   w.Line("\", ", swap.Bid1Idx, "");
   w.Text("R_Bid_2.............: \"");
-  w.Text(BidSlot(rs.bids, swap.Bid2Idx));
+  w.Text(BidSlot(a.bids, swap.Bid2Idx));
   w.Line("\", ", swap.Bid2Idx, "");
-  w.Line("Out10...............: ", rs.row.Errors);
+  w.Line("Out10...............: ", row.Errors);
   w.Line("T_Count.............: ", s.TRun, "");
   w.End();
 }
 
 }  // namespace
 
-void WriteEmptyLine(TextFile& out, CheckSite site) {
-  Check(WriteLine(out, ""), site);
-}
-
 void WriteTableHeader(TextFile& out, CheckSite site) {
   Check(WriteLine(out, kTableHeader1), site);
   Check(WriteLine(out, kTableHeader2), site);
 }
 
-void WriteSummary(RunState& rs, TextFile& out, const NoticeEntry* recipient, CheckSite site) {
-  FillReportRow(rs);
-  rs.row_text = BuildRowText(rs.row);
+void WriteSummary(const MessageParams& p, const MessageAnalysis& a, std::string_view bbs_call,
+                  const NoticeEntry* recipient, ReportRow& row, TextFile& out, CheckSite site) {
+  FillReportRow(p, a, row);
   WriteTableHeader(out, site);
-  Check(WriteLine(out, rs.row_text), site);
-  WriteEmptyLine(out, site);
-  if (Equal(rs.config.BbsCall, kOwnerCall) ||
-      (recipient != nullptr && Equal(recipient->To, kOwnerCall))) {
-    WriteDetailBlock(rs, out, site);
+  Check(WriteLine(out, BuildRowText(row)), site);
+  Check(WriteLine(out, ""), site);
+  if (bbs_call == kOwnerCall || (recipient != nullptr && Equal(recipient->To, kOwnerCall))) {
+    WriteDetailBlock(p, a, row, out, site);
   }
 }
 
-void WriteConsoleSummary(RunState& rs) {
-  Bind(rs.WorkFile, "");
-  Check(Create(rs.WorkFile), CheckSite::kConsoleOpen);
-  WriteSummary(rs, rs.WorkFile, nullptr, CheckSite::kConsoleWrite);
-  Check(Close(rs.WorkFile), CheckSite::kConsoleClose);
+void WriteConsoleSummary(const MessageParams& p, const MessageAnalysis& a,
+                         std::string_view bbs_call, ReportRow& row, TextFile& work) {
+  Bind(work, "");
+  Check(Create(work), CheckSite::kConsoleOpen);
+  WriteSummary(p, a, bbs_call, nullptr, row, work, CheckSite::kConsoleWrite);
+  Check(Close(work), CheckSite::kConsoleClose);
 }
 
-void AppendSummaryFile(RunState& rs) {
-  BindFbbFile(rs.WorkFile, kSummaryFileName);
-  Check(FbbFileExists(kSummaryFileName) ? OpenAppend(rs.WorkFile) : Create(rs.WorkFile),
+void AppendSummaryFile(const MessageParams& p, const MessageAnalysis& a, std::string_view bbs_call,
+                       ReportRow& row, TextFile& work) {
+  BindFbbFile(work, kSummaryFileName);
+  Check(FbbFileExists(kSummaryFileName) ? OpenAppend(work) : Create(work),
         CheckSite::kSummaryFileOpen);
-  WriteSummary(rs, rs.WorkFile, nullptr, CheckSite::kSummaryFileWrite);
-  Check(Close(rs.WorkFile), CheckSite::kSummaryFileClose);
+  WriteSummary(p, a, bbs_call, nullptr, row, work, CheckSite::kSummaryFileWrite);
+  Check(Close(work), CheckSite::kSummaryFileClose);
 }
 
 }  // namespace msgsieve

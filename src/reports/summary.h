@@ -8,23 +8,32 @@
 #ifndef MSGSIEVE_REPORTS_SUMMARY_H_
 #define MSGSIEVE_REPORTS_SUMMARY_H_
 
+#include <string_view>
+
+#include "analysis/mail_stats.h"
+#include "config/filter_config.h"
 #include "core/io_error.h"
+#include "core/message_params.h"
+#include "core/text_file.h"
+#include "reports/report_row.h"
 
 namespace msgsieve {
 
-struct RunState;
-struct TextFile;
-struct NoticeEntry;
-
-void WriteEmptyLine(TextFile& out, CheckSite site);
 void WriteTableHeader(TextFile& out, CheckSite site);
 
-// The whole summary on out; recipient is the entry of the hold notice being
-// written, or null.
-void WriteSummary(RunState& rs, TextFile& out, const NoticeEntry* recipient, CheckSite site);
+// The whole summary on out. Fills row first, so that the held-mail log can
+// take the reason tags from it. recipient is the entry of the hold notice
+// being written, or null; bbs_call is the configured BBS call.
+void WriteSummary(const MessageParams& params, const MessageAnalysis& analysis,
+                  std::string_view bbs_call, const NoticeEntry* recipient, ReportRow& row,
+                  TextFile& out, CheckSite site);
 
-void WriteConsoleSummary(RunState& rs);
-void AppendSummaryFile(RunState& rs);
+// The summary on the console, and appended to the summary file; both bind
+// work anew.
+void WriteConsoleSummary(const MessageParams& params, const MessageAnalysis& analysis,
+                         std::string_view bbs_call, ReportRow& row, TextFile& work);
+void AppendSummaryFile(const MessageParams& params, const MessageAnalysis& analysis,
+                       std::string_view bbs_call, ReportRow& row, TextFile& work);
 
 }  // namespace msgsieve
 

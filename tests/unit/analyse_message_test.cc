@@ -1,10 +1,11 @@
+#include "analysis/analyse_message.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "core/run_driver.h"
 #include "test_support.h"
 
 namespace msgsieve {
@@ -85,9 +86,9 @@ TEST(AnalyseMessageTest, PassesCountTheBodyWhereTheHeaderScanLeftIt) {
     auto rs = NewRunState();
     WriteFile(dir.File("msg.txt"), c.message);
     Assign(rs->params.Path, dir.File("msg.txt"));
-    InitVerdict(rs->verdict);
-    AnalyseMessage(*rs);
-    const MailStats& s = rs->stats;
+    InitVerdict(rs->analysis.verdict);
+    AnalyseMessage(rs->params, false, rs->io, rs->analysis);
+    const MailStats& s = rs->analysis.stats;
     const Expected& w = c.want;
     EXPECT_EQ(s.MsgSize, w.size);
     EXPECT_EQ(s.RLineCount, w.r_lines);
@@ -100,9 +101,9 @@ TEST(AnalyseMessageTest, PassesCountTheBodyWhereTheHeaderScanLeftIt) {
     EXPECT_EQ(s.TRun, w.t_run);
     EXPECT_EQ(s.GarbagePct, w.pct);
     EXPECT_EQ(s.OnlyCrLf, w.only_cr_lf);
-    EXPECT_EQ(rs->verdict.ExitCode, w.exit_code);
-    EXPECT_EQ(rs->swap.SwapAt, w.swap_at);
-    EXPECT_EQ(rs->WorkFile.state, ChannelState::kClosed);
+    EXPECT_EQ(rs->analysis.verdict.ExitCode, w.exit_code);
+    EXPECT_EQ(rs->analysis.swap.SwapAt, w.swap_at);
+    EXPECT_EQ(rs->io.WorkFile.state, ChannelState::kClosed);
     EXPECT_FALSE(testing::Exists(dir.File("RLINES.TXT")));
   }
 }
@@ -114,10 +115,8 @@ TEST(AnalyseMessageTest, RLineLogGainsOneBlockPerRun) {
     auto rs = NewRunState();
     WriteFile(dir.File("msg.txt"), message);
     Assign(rs->params.Path, dir.File("msg.txt"));
-    InitVerdict(rs->verdict);
-    rs->LogRLines = true;
-    AnalyseMessage(*rs);
-    EXPECT_FALSE(rs->LogRLines);
+    InitVerdict(rs->analysis.verdict);
+    AnalyseMessage(rs->params, true, rs->io, rs->analysis);
   }
   EXPECT_EQ(ReadFile(dir.File("RLINES.TXT")), CrLf({"R:1 $:A", "R:2 $:A", "", ""}));
 }
@@ -138,9 +137,9 @@ TEST(AnalyseMessageTest, MessageThatCannotBeOpenedEndsTheRun) {
     ASSERT_EQ(::mkdir(dir.File("a-dir").c_str(), 0755), 0);
     auto rs = NewRunState();
     Assign(rs->params.Path, dir.File(c.name));
-    InitVerdict(rs->verdict);
+    InitVerdict(rs->analysis.verdict);
     ExpectRunTimeError(
-        dir, [&] { AnalyseMessage(*rs); }, c.code, "0003:0101");
+        dir, [&] { AnalyseMessage(rs->params, false, rs->io, rs->analysis); }, c.code, "0003:0101");
   }
 }
 

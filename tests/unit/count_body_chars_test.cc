@@ -36,10 +36,10 @@ void CountFile(const std::string& bytes, const Counts& want) {
   ScratchDir dir;
   auto rs = NewRunState();
   OpenMessageFile(*rs, dir, bytes);
-  CountBodyChars(*rs);
-  ExpectCounts(rs->stats, want);
+  CountBodyChars(rs->io.WorkFile, rs->analysis.stats);
+  ExpectCounts(rs->analysis.stats, want);
   bool at_end = false;
-  ASSERT_EQ(AtEnd(rs->WorkFile, &at_end), 0);
+  ASSERT_EQ(AtEnd(rs->io.WorkFile, &at_end), 0);
   EXPECT_TRUE(at_end);
 }
 
@@ -88,15 +88,15 @@ TEST(CountBodyCharsTest, StartsWhereTheFileStands) {
   ScratchDir dir;
   auto rs = NewRunState();
   OpenMessageFile(*rs, dir, "header\r\nab\r\n");
-  ASSERT_EQ(ReadLine(rs->WorkFile, rs->LineBuffer), 0);
-  CountBodyChars(*rs);
-  ExpectCounts(rs->stats, {4, 0, 0, 1, 1, 2, 0});
+  ASSERT_EQ(ReadLine(rs->io.WorkFile, rs->io.LineBuffer), 0);
+  CountBodyChars(rs->io.WorkFile, rs->analysis.stats);
+  ExpectCounts(rs->analysis.stats, {4, 0, 0, 1, 1, 2, 0});
 
   // At the physical end the one character read is the 26.
   OpenMessageFile(*rs, dir, "ab");
-  ASSERT_EQ(ReadLine(rs->WorkFile, rs->LineBuffer), 0);
-  CountBodyChars(*rs);
-  ExpectCounts(rs->stats, {1, 1, 0, 0, 0, 1, 0});
+  ASSERT_EQ(ReadLine(rs->io.WorkFile, rs->io.LineBuffer), 0);
+  CountBodyChars(rs->io.WorkFile, rs->analysis.stats);
+  ExpectCounts(rs->analysis.stats, {1, 1, 0, 0, 0, 1, 0});
 }
 
 TEST(CountBodyCharsTest, LongBodyIsCountedExactly) {

@@ -74,10 +74,10 @@ TEST(ExtractBidsTest, SwapSearchFindsTheFirstDifferingPair) {
     ScratchDir dir;
     auto rs = NewRunState();
     OpenMessageFile(*rs, dir, CrLf(c.lines));
-    ExtractBids(*rs);
-    EXPECT_EQ(rs->swap.SwapAt, c.swap_at);
-    EXPECT_EQ(rs->swap.Bid1Idx, c.bid1);
-    EXPECT_EQ(rs->swap.Bid2Idx, c.bid2);
+    ExtractBids(rs->io.WorkFile, rs->io.LineBuffer, rs->analysis.bids, rs->analysis.swap);
+    EXPECT_EQ(rs->analysis.swap.SwapAt, c.swap_at);
+    EXPECT_EQ(rs->analysis.swap.Bid1Idx, c.bid1);
+    EXPECT_EQ(rs->analysis.swap.Bid2Idx, c.bid2);
   }
 }
 
@@ -86,16 +86,16 @@ TEST(ExtractBidsTest, FillsOneSlotPerRLineAndRewindsItself) {
   auto rs = NewRunState();
   OpenMessageFile(*rs, dir, CrLf({"R: $:a1", "R: none", "R: $:B2", "", "next"}));
   // Leftovers of a read before the pass and of an earlier table.
-  ASSERT_EQ(ReadLine(rs->WorkFile, rs->LineBuffer), 0);
-  Assign(BidSlot(rs->bids, 5), "OLD");
-  ExtractBids(*rs);
-  EXPECT_EQ(BidSlot(rs->bids, 1).View(), "A1");
-  EXPECT_EQ(BidSlot(rs->bids, 2).View(), "");
-  EXPECT_EQ(BidSlot(rs->bids, 3).View(), "B2");
-  EXPECT_EQ(BidSlot(rs->bids, 5).View(), "");
+  ASSERT_EQ(ReadLine(rs->io.WorkFile, rs->io.LineBuffer), 0);
+  Assign(BidSlot(rs->analysis.bids, 5), "OLD");
+  ExtractBids(rs->io.WorkFile, rs->io.LineBuffer, rs->analysis.bids, rs->analysis.swap);
+  EXPECT_EQ(BidSlot(rs->analysis.bids, 1).View(), "A1");
+  EXPECT_EQ(BidSlot(rs->analysis.bids, 2).View(), "");
+  EXPECT_EQ(BidSlot(rs->analysis.bids, 3).View(), "B2");
+  EXPECT_EQ(BidSlot(rs->analysis.bids, 5).View(), "");
   // The separator line is consumed.
-  ASSERT_EQ(ReadLine(rs->WorkFile, rs->LineBuffer), 0);
-  EXPECT_EQ(rs->LineBuffer.View(), "next");
+  ASSERT_EQ(ReadLine(rs->io.WorkFile, rs->io.LineBuffer), 0);
+  EXPECT_EQ(rs->io.LineBuffer.View(), "next");
 }
 
 TEST(ExtractBidsTest, OnlyTheFirstHundredRLinesGiveABid) {
@@ -107,12 +107,12 @@ TEST(ExtractBidsTest, OnlyTheFirstHundredRLinesGiveABid) {
     ScratchDir dir;
     auto rs = NewRunState();
     OpenMessageFile(*rs, dir, CrLf(lines));
-    ExtractBids(*rs);
+    ExtractBids(rs->io.WorkFile, rs->io.LineBuffer, rs->analysis.bids, rs->analysis.swap);
     if (differing <= kBidSlots) {
-      EXPECT_EQ(rs->swap.SwapAt, 1);
-      EXPECT_EQ(rs->swap.Bid2Idx, differing);
+      EXPECT_EQ(rs->analysis.swap.SwapAt, 1);
+      EXPECT_EQ(rs->analysis.swap.Bid2Idx, differing);
     } else {
-      EXPECT_EQ(rs->swap.SwapAt, 0);
+      EXPECT_EQ(rs->analysis.swap.SwapAt, 0);
     }
   }
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "config/file_exists.h"
+#include "core/file_exists.h"
 #include "core/text_file.h"
 #include "test_support.h"
 

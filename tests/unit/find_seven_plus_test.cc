@@ -41,10 +41,10 @@ TEST(FindSevenPlusTest, FindsMarkerLinesAnywhereInTheFile) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
     auto rs = NewRunState();
-    rs->stats.SevenPlus = !c.found;  // the flag is set afresh
+    rs->analysis.stats.SevenPlus = !c.found;  // the flag is set afresh
     OpenMessageFile(*rs, dir, c.message);
-    FindSevenPlus(*rs);
-    EXPECT_EQ(rs->stats.SevenPlus, c.found);
+    FindSevenPlus(rs->io.WorkFile, rs->io.LineBuffer, rs->analysis.stats);
+    EXPECT_EQ(rs->analysis.stats.SevenPlus, c.found);
   }
 }
 
@@ -56,8 +56,8 @@ TEST(FindSevenPlusTest, LineStartsAcrossTheReadBuffer) {
       ScratchDir dir;
       auto rs = NewRunState();
       OpenMessageFile(*rs, dir, std::string(before, 'x') + end + " go_text. x\r\n");
-      FindSevenPlus(*rs);
-      EXPECT_EQ(rs->stats.SevenPlus, end[0] == '\r')
+      FindSevenPlus(rs->io.WorkFile, rs->io.LineBuffer, rs->analysis.stats);
+      EXPECT_EQ(rs->analysis.stats.SevenPlus, end[0] == '\r')
           << "line end " << (end[0] == '\r' ? "CR" : "LF");
     }
   }

@@ -23,11 +23,11 @@ std::unique_ptr<RunState> HeldBulletin() {
   Assign(rs->params.Type, "B");
   Assign(rs->params.From, "QQ9ZZZ");
   Assign(rs->params.To, "ALL");
-  rs->stats.MsgSize = 10240;
-  rs->stats.SevenPlus = true;
-  Assign(BidSlot(rs->bids, 1), "4712_QQ9ZZZ");
-  Assign(BidSlot(rs->bids, 2), "4712_QQ9YYY");
-  rs->swap = SwapResult{1, 1, 2};
+  rs->analysis.stats.MsgSize = 10240;
+  rs->analysis.stats.SevenPlus = true;
+  Assign(BidSlot(rs->analysis.bids, 1), "4712_QQ9ZZZ");
+  Assign(BidSlot(rs->analysis.bids, 2), "4712_QQ9YYY");
+  rs->analysis.swap = SwapResult{1, 1, 2};
   Assign(rs->row.Errors, "BID");
   return rs;
 }
@@ -38,18 +38,18 @@ const std::string kRecord =
 TEST(HeldLogTest, FirstHoldCreatesTheLogAndLaterHoldsAppend) {
   ScratchDir dir;
   auto rs = HeldBulletin();
-  AppendHeldLog(*rs);
+  AppendHeldLog(rs->params, rs->analysis, rs->row, rs->io.WorkFile);
   EXPECT_EQ(ReadFile(dir.File("HELDLOG.REP")), "0000-00-00, 00.00.00\r\n" + kRecord);
-  AppendHeldLog(*rs);
+  AppendHeldLog(rs->params, rs->analysis, rs->row, rs->io.WorkFile);
   EXPECT_EQ(ReadFile(dir.File("HELDLOG.REP")), "0000-00-00, 00.00.00\r\n" + kRecord + kRecord);
-  EXPECT_EQ(rs->WorkFile.state, ChannelState::kClosed);
+  EXPECT_EQ(rs->io.WorkFile.state, ChannelState::kClosed);
 }
 
 TEST(HeldLogTest, AppendCutsATrailingEndOfFileMark) {
   ScratchDir dir;
   testing::WriteFile(dir.File("HELDLOG.REP"), "1999-12-31, 23.59.59\r\n\x1a");
   auto rs = HeldBulletin();
-  AppendHeldLog(*rs);
+  AppendHeldLog(rs->params, rs->analysis, rs->row, rs->io.WorkFile);
   EXPECT_EQ(ReadFile(dir.File("HELDLOG.REP")), "1999-12-31, 23.59.59\r\n" + kRecord);
 }
 
@@ -60,11 +60,11 @@ TEST(HeldLogTest, RecordKeepsLongFieldsWholeAndBothSlotsWithoutSwap) {
   Assign(rs->params.Type, "B23456789012345678901234");
   Assign(rs->params.From, "QQ9ZZZ-15-ABCDEFGHIJKLMNOP");
   Assign(rs->params.To, "SYSOP");
-  rs->stats.MsgSize = 0;
-  Assign(BidSlot(rs->bids, 1), "FIRST");
-  Assign(BidSlot(rs->bids, 32), "SLOT32");
+  rs->analysis.stats.MsgSize = 0;
+  Assign(BidSlot(rs->analysis.bids, 1), "FIRST");
+  Assign(BidSlot(rs->analysis.bids, 32), "SLOT32");
   Assign(rs->row.Errors, "Garbage, tttt, BID");
-  AppendHeldLog(*rs);
+  AppendHeldLog(rs->params, rs->analysis, rs->row, rs->io.WorkFile);
   EXPECT_EQ(ReadFile(dir.File("HELDLOG.REP")),
             CrLf({"0000-00-00, 00.00.00", "", "B23456789012345678901234", " ", "0", "SYSOP", "",
                   "QQ9ZZZ-15-ABCDEFGHIJKLMNOP", "SLOT32", "SLOT32", "Garbage, tttt, BID"}));

@@ -56,7 +56,7 @@ struct Clocked {
 Clocked RunReport(RunState& rs) {
   Clocked c;
   c.before = DateLine(ReadClock());
-  RunHeldReport(rs);
+  RunHeldReport(rs.config, rs.io);
   c.after = DateLine(ReadClock());
   return c;
 }
@@ -139,7 +139,7 @@ TEST(HeldReportTest, LogWithOnlyItsStartLineIsLeftAlone) {
   ScratchDir dir;
   WriteFile(dir.File("HELDLOG.REP"), "1999-01-02, 03.04.05\r\n");
   auto rs = ReportRun(dir, {{"QQ1XXX", "REPORT"}});
-  RunHeldReport(*rs);
+  RunHeldReport(rs->config, rs->io);
   EXPECT_EQ(ReadFile(dir.File("HELDLOG.REP")), "1999-01-02, 03.04.05\r\n");
   EXPECT_FALSE(Exists(dir.File("mail.in")));
 }
@@ -209,7 +209,7 @@ TEST(HeldReportTest, TotalIsTheExactSumOfTheSizeLines) {
     }
     WriteFile(dir.File("HELDLOG.REP"), Log(kFilterStart, records));
     auto rs = ReportRun(dir, {{"QQ1XXX", "REPORT"}});
-    RunHeldReport(*rs);
+    RunHeldReport(rs->config, rs->io);
     const std::vector<std::string> lines = SplitCrLf(ReadFile(dir.File("mail.in")));
     ASSERT_EQ(lines.size(), 12 + c.sizes.size() + 12);
     EXPECT_EQ(lines[12 + c.sizes.size() + 3], c.total_line);
@@ -247,7 +247,7 @@ TEST(HeldReportTest, LogCutAfterTheFirstLineOfARecordWritesNoReport) {
     if (import_exists) WriteFile(dir.File("mail.in"), import);
     auto rs = ReportRun(dir, {{"QQ1XXX", "HELDMAIL"}, {"QQ2YYY", "REPORT"}});
     ::testing::internal::CaptureStderr();
-    RunHeldReport(*rs);
+    RunHeldReport(rs->config, rs->io);
     const std::string warning = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(warning.find("HELDLOG.REP"), std::string::npos) << warning;
     EXPECT_EQ(ReadFile(dir.File("mail.in")), import_exists ? import : "");
@@ -293,12 +293,12 @@ TEST(HeldReportTest, LogWithoutRecordsNeedsNoImportDirectory) {
   WriteFile(dir.File("HELDLOG.REP"), "1999-01-02, 03.04.05\r\n");
   auto rs = ReportRun(dir, {{"QQ1XXX", "REPORT"}});
   Assign(rs->config.ImportPath, dir.File("gone/mail.in"));
-  RunHeldReport(*rs);
+  RunHeldReport(rs->config, rs->io);
   EXPECT_EQ(ReadFile(dir.File("HELDLOG.REP")), "1999-01-02, 03.04.05\r\n");
   EXPECT_FALSE(Exists(dir.File("gone")));
 
   auto again = ReportRun(dir, {{"QQ1XXX", "REPORT"}});
-  RunHeldReport(*again);
+  RunHeldReport(again->config, again->io);
   EXPECT_FALSE(Exists(dir.File("mail.lck")));
 }
 

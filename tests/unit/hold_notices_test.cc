@@ -39,13 +39,13 @@ std::unique_ptr<RunState> HeldBulletin(const ScratchDir& dir, const std::string&
   Assign(rs->params.From, "QQ9ZZZ");
   Assign(rs->params.Recipient, "ALL");
   Assign(rs->params.To, "ALL");
-  rs->stats.MsgSize = 12;
-  Assign(BidSlot(rs->bids, 1), "4711_QQ9ZZZ");
-  Assign(BidSlot(rs->bids, 2), "4711_QQ9YYY");
-  rs->swap = SwapResult{1, 1, 2};
-  InitVerdict(rs->verdict);
-  AddHoldReason(rs->verdict, kSwapText, kSwapTag);
-  FinalizeVerdict(rs->verdict);
+  rs->analysis.stats.MsgSize = 12;
+  Assign(BidSlot(rs->analysis.bids, 1), "4711_QQ9ZZZ");
+  Assign(BidSlot(rs->analysis.bids, 2), "4711_QQ9YYY");
+  rs->analysis.swap = SwapResult{1, 1, 2};
+  InitVerdict(rs->analysis.verdict);
+  AddHoldReason(rs->analysis.verdict, kSwapText, kSwapTag);
+  FinalizeVerdict(rs->analysis.verdict);
   return rs;
 }
 
@@ -63,10 +63,11 @@ std::string NoticeHead(const std::string& to) {
 
 // The summary as a notice to `entry` carries it, detail block included.
 std::string SummaryFor(RunState& rs, const ScratchDir& dir, const NoticeEntry& entry) {
-  TextFile& f = rs.CopyFile;
+  TextFile& f = rs.io.CopyFile;
   Bind(f, dir.File("summary.out"));
   EXPECT_EQ(Create(f), 0);
-  WriteSummary(rs, f, &entry, CheckSite::kNoticeWrite);
+  WriteSummary(rs.params, rs.analysis, rs.config.BbsCall, &entry, rs.row, f,
+               CheckSite::kNoticeWrite);
   EXPECT_EQ(Close(f), 0);
   return ReadFile(dir.File("summary.out"));
 }
@@ -77,7 +78,7 @@ TEST(HoldNoticesTest, NoHeldmailEntryWritesNothingButTouchesTheFile) {
   {
     ScratchDir dir;
     auto rs = HeldBulletin(dir, "Text\r\n");
-    WriteHoldNotices(*rs, entries, 3);
+    WriteHoldNotices(rs->params, rs->analysis, rs->config, entries, 3, rs->row, rs->io);
     ASSERT_TRUE(testing::Exists(dir.File("mail.in")));
     EXPECT_EQ(ReadFile(dir.File("mail.in")), "");
   }
@@ -85,7 +86,7 @@ TEST(HoldNoticesTest, NoHeldmailEntryWritesNothingButTouchesTheFile) {
     ScratchDir dir;
     auto rs = HeldBulletin(dir, "Text\r\n");
     WriteFile(dir.File("mail.in"), "SP ALL < QQ9BBS\r\nold\r\n/EX\r\n");
-    WriteHoldNotices(*rs, entries, 3);
+    WriteHoldNotices(rs->params, rs->analysis, rs->config, entries, 3, rs->row, rs->io);
     EXPECT_EQ(ReadFile(dir.File("mail.in")), "SP ALL < QQ9BBS\r\nold\r\n/EX\r\n");
   }
 }
@@ -96,11 +97,11 @@ TEST(HoldNoticesTest, OneNoticePerHeldmailEntryInOrder) {
   WriteFile(dir.File("mail.in"), "SP ALL < QQ9BBS\r\nold\r\n/EX\r\n");
   const NoticeEntry entries[] = {Entry("QQ2YYY", "HELDMAIL"), Entry("QQ3ZZZ", "NONE"),
                                  Entry("qq1xxx-15", "HELDMAIL")};
-  WriteHoldNotices(*rs, entries, 3);
+  WriteHoldNotices(rs->params, rs->analysis, rs->config, entries, 3, rs->row, rs->io);
   EXPECT_EQ(ReadFile(dir.File("mail.in")), "SP ALL < QQ9BBS\r\nold\r\n/EX\r\n" +
                                                NoticeHead("QQ2YYY") + kTable + "/EX\r\n" +
                                                NoticeHead("qq1xxx-15") + kTable + "/EX\r\n");
-  EXPECT_EQ(rs->WorkFile.state, ChannelState::kClosed);
+  EXPECT_EQ(rs->io.WorkFile.state, ChannelState::kClosed);
 }
 
 TEST(HoldNoticesTest, OnlyTheOwnerGetsTheDetailBlockAndTheCopy) {
@@ -110,7 +111,7 @@ TEST(HoldNoticesTest, OnlyTheOwnerGetsTheDetailBlockAndTheCopy) {
   const NoticeEntry entries[] = {Entry("QQ0AAA", "HELDMAIL"), Entry("QQ1XXX", "HELDMAIL")};
   const std::string owner_summary = SummaryFor(*rs, dir, entries[0]);
   ASSERT_NE(owner_summary, kTable);  // it has the detail block
-  WriteHoldNotices(*rs, entries, 2);
+  WriteHoldNotices(rs->params, rs->analysis, rs->config, entries, 2, rs->row, rs->io);
   EXPECT_EQ(ReadFile(dir.File("mail.in")), NoticeHead("QQ0AAA") + owner_summary + message +
                                                "/EX\r\n" + NoticeHead("QQ1XXX") + kTable +
                                                "/EX\r\n");
@@ -122,7 +123,7 @@ TEST(HoldNoticesTest, OnTheOwnersBbsEveryNoticeHasTheDetailBlockButNoCopy) {
   Assign(rs->config.BbsCall, "QQ0AAA");
   const NoticeEntry entry = Entry("QQ1XXX", "HELDMAIL");
   const std::string summary = SummaryFor(*rs, dir, entry);
-  WriteHoldNotices(*rs, &entry, 1);
+  WriteHoldNotices(rs->params, rs->analysis, rs->config, &entry, 1, rs->row, rs->io);
   const std::string head = CrLf({"SP QQ1XXX < QQ0AAA", "HOLD: Nr 123", "", std::string(kBannerLine),
                                  "", "", "*** BID is Swapped", ""});
   EXPECT_EQ(ReadFile(dir.File("mail.in")), head + summary + "/EX\r\n");
@@ -134,7 +135,7 @@ TEST(HoldNoticesTest, EmptyImportPathWritesToTheStandardOutput) {
   Assign(rs->config.ImportPath, "");
   const NoticeEntry entry = Entry("QQ1XXX", "HELDMAIL");
   ::testing::internal::CaptureStdout();
-  WriteHoldNotices(*rs, &entry, 1);
+  WriteHoldNotices(rs->params, rs->analysis, rs->config, &entry, 1, rs->row, rs->io);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), NoticeHead("QQ1XXX") + kTable + "/EX\r\n");
 }
 
@@ -173,9 +174,9 @@ TEST(HoldNoticesTest, MessageCopyLinesAreCutEndedAndEscaped) {
     auto rs = HeldBulletin(dir, c.message);
     const NoticeEntry entry = Entry("QQ0AAA", "HELDMAIL");
     const std::string summary = SummaryFor(*rs, dir, entry);
-    WriteHoldNotices(*rs, &entry, 1);
+    WriteHoldNotices(rs->params, rs->analysis, rs->config, &entry, 1, rs->row, rs->io);
     EXPECT_EQ(ReadFile(dir.File("mail.in")), NoticeHead("QQ0AAA") + summary + c.copy + "/EX\r\n");
-    EXPECT_EQ(rs->CopyFile.state, ChannelState::kClosed);
+    EXPECT_EQ(rs->io.CopyFile.state, ChannelState::kClosed);
   }
 }
 
@@ -185,7 +186,9 @@ TEST(HoldNoticesTest, ImportFileInAMissingDirectoryEndsTheRun) {
   Assign(rs->config.ImportPath, dir.File("no-such-dir/mail.in"));
   const NoticeEntry entry = Entry("QQ1XXX", "HELDMAIL");
   ExpectRunTimeError(
-      dir, [&] { WriteHoldNotices(*rs, &entry, 1); }, 3, "0004:0301");
+      dir,
+      [&] { WriteHoldNotices(rs->params, rs->analysis, rs->config, &entry, 1, rs->row, rs->io); },
+      3, "0004:0301");
 }
 
 }  // namespace

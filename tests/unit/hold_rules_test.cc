@@ -1,15 +1,13 @@
-#include "core/hold_rules.h"
+#include "analysis/hold_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "test_support.h"
+#include "core/bounded_string.h"
 
 namespace msgsieve {
 namespace {
-
-using testing::NewRunState;
 
 // What the analysis left for the rules.
 struct Analysis {
@@ -72,24 +70,27 @@ TEST(HoldRulesTest, RulesApplyInOrderAndTheLastOneDecides) {
   // clang-format on
   for (const RuleCase& c : cases) {
     SCOPED_TRACE(c.what);
-    auto rs = NewRunState();
-    Assign(rs->params.Type, c.type);
-    Assign(rs->params.Recipient, c.recipient);
-    InitVerdict(rs->verdict);
+    MessageParams params;
+    MailStats stats;
+    SwapResult swap;
+    Verdict verdict;
+    Assign(params.Type, c.type);
+    Assign(params.Recipient, c.recipient);
+    InitVerdict(verdict);
     if (c.a.garbage_held) {
-      AddHoldReason(rs->verdict, kGarbageText, kGarbageTag);
+      AddHoldReason(verdict, kGarbageText, kGarbageTag);
     } else {
-      ClearHold(rs->verdict);
+      ClearHold(verdict);
     }
-    rs->stats.TRun = c.a.t_run;
-    rs->stats.OnlyCrLf = c.a.only_cr_lf;
-    rs->stats.GarbageChars = c.a.garbage_chars;
-    rs->stats.SevenPlus = c.a.seven_plus;
-    if (c.a.swapped) rs->swap = SwapResult{2, 2, 3};
+    stats.TRun = c.a.t_run;
+    stats.OnlyCrLf = c.a.only_cr_lf;
+    stats.GarbageChars = c.a.garbage_chars;
+    stats.SevenPlus = c.a.seven_plus;
+    if (c.a.swapped) swap = SwapResult{2, 2, 3};
 
-    ApplyHoldRules(*rs);
+    ApplyHoldRules(stats, params, swap, verdict);
 
-    const Verdict& v = rs->verdict;
+    const Verdict& v = verdict;
     EXPECT_EQ(v.ExitCode, c.exit_code);
     std::string tags;
     for (int k = 2; k <= v.Errors.ErrorCount; ++k) {
@@ -104,22 +105,23 @@ TEST(HoldRulesTest, RulesApplyInOrderAndTheLastOneDecides) {
 }
 
 TEST(HoldRulesTest, ReasonsCarryTheirTexts) {
-  auto rs = NewRunState();
-  Assign(rs->params.Type, "B");
-  InitVerdict(rs->verdict);
-  ClearHold(rs->verdict);
-  rs->stats.TRun = 5;
-  rs->swap = SwapResult{1, 1, 2};
-  ApplyHoldRules(*rs);
-  EXPECT_EQ(Slot(rs->verdict, 2).Text.View(), "*** Mail contains a lot of ttttt's !");
-  EXPECT_EQ(Slot(rs->verdict, 3).Text.View(), "*** BID is Swapped");
+  MessageParams params;
+  Assign(params.Type, "B");
+  MailStats stats;
+  stats.TRun = 5;
+  Verdict verdict;
+  InitVerdict(verdict);
+  ClearHold(verdict);
+  ApplyHoldRules(stats, params, SwapResult{1, 1, 2}, verdict);
+  EXPECT_EQ(Slot(verdict, 2).Text.View(), "*** Mail contains a lot of ttttt's !");
+  EXPECT_EQ(Slot(verdict, 3).Text.View(), "*** BID is Swapped");
 
-  auto rs2 = NewRunState();
-  Assign(rs2->params.Type, "B");
-  InitVerdict(rs2->verdict);
-  rs2->stats.OnlyCrLf = true;
-  ApplyHoldRules(*rs2);
-  EXPECT_EQ(Slot(rs2->verdict, 2).Text.View(), "*** Mail contains only CR and LF!");
+  MailStats only_line_ends;
+  only_line_ends.OnlyCrLf = true;
+  Verdict verdict2;
+  InitVerdict(verdict2);
+  ApplyHoldRules(only_line_ends, params, SwapResult{}, verdict2);
+  EXPECT_EQ(Slot(verdict2, 2).Text.View(), "*** Mail contains only CR and LF!");
 }
 
 }  // namespace

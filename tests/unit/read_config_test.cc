@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/run_state.h"
+#include "run/run_state.h"
 #include "test_support.h"
 
 namespace msgsieve {
@@ -47,7 +47,7 @@ void ExpectConfig(const ConfigCase& c) {
   ScratchDir dir;
   WriteFile(dir.File("MSGSIEVE.CFG"), c.file);
   auto rs = testing::NewRunState();
-  ReadConfig(*rs);
+  ReadConfig(rs->io.WorkFile, rs->io.LineBuffer, rs->config);
   const FilterConfig& got = rs->config;
   EXPECT_EQ(got.BbsCall.View(), c.bbs);
   EXPECT_EQ(got.ImportPath.View(), c.import);
@@ -61,7 +61,7 @@ void ExpectConfig(const ConfigCase& c) {
   EXPECT_EQ(entries, c.entries);
   EXPECT_EQ(static_cast<std::size_t>(got.EntryCount), c.entries.size());
   EXPECT_EQ(got.WantHeldNotice, c.want_held);
-  EXPECT_EQ(rs->WorkFile.state, ChannelState::kClosed);
+  EXPECT_EQ(rs->io.WorkFile.state, ChannelState::kClosed);
 }
 
 const std::vector<std::string> kFull = {"QQ0AAA", "/fbb/mail.in", "BEEP",
@@ -272,13 +272,13 @@ TEST(ReadConfigTest, MissingFileLeavesTheConfigurationEmpty) {
   ::mkdir(dir.File("MSGSIEVE.CFG").c_str(), 0755);  // a directory is no file
   for (int round = 0; round < 2; ++round) {
     auto rs = testing::NewRunState();
-    ReadConfig(*rs);
+    ReadConfig(rs->io.WorkFile, rs->io.LineBuffer, rs->config);
     EXPECT_EQ(rs->config.BbsCall.View(), "");
     EXPECT_EQ(rs->config.ImportPath.View(), "");
     EXPECT_EQ(rs->config.AlarmMode.View(), "");
     EXPECT_EQ(rs->config.EntryCount, 0);
     EXPECT_FALSE(rs->config.WantHeldNotice);
-    EXPECT_EQ(rs->WorkFile.state, ChannelState::kClosed);
+    EXPECT_EQ(rs->io.WorkFile.state, ChannelState::kClosed);
     ::rmdir(dir.File("MSGSIEVE.CFG").c_str());
   }
 }
@@ -287,7 +287,7 @@ TEST(ReadConfigTest, FileNameIgnoresCase) {
   ScratchDir dir;
   WriteFile(dir.File("msgsieve.cfg"), Cfg({"QQ0CCC"}));
   auto rs = testing::NewRunState();
-  ReadConfig(*rs);
+  ReadConfig(rs->io.WorkFile, rs->io.LineBuffer, rs->config);
   EXPECT_EQ(rs->config.BbsCall.View(), "QQ0CCC");
 }
 
@@ -308,7 +308,7 @@ TEST(ReadConfigDeathTest, FileThatCannotBeOpenedEndsTheRun) {
         ::getrlimit(RLIMIT_NOFILE, &limit);
         limit.rlim_cur = static_cast<rlim_t>(lowest_free);
         ::setrlimit(RLIMIT_NOFILE, &limit);
-        ReadConfig(*rs);
+        ReadConfig(rs->io.WorkFile, rs->io.LineBuffer, rs->config);
         ::_exit(0);
       },
       ::testing::ExitedWithCode(4), "");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,16 +104,16 @@ TEST(FillReportRowTest, FillsTheFieldsFromTheRun) {
   Assign(rs->params.Type, "B23456789012345678901234");
   Assign(rs->params.From, "QQ9ZZZ-15");
   Assign(rs->params.To, "ALL");
-  rs->stats.MsgSize = 10240;
-  rs->stats.SevenPlus = true;
-  Assign(BidSlot(rs->bids, 1), "FIRST");
-  Assign(BidSlot(rs->bids, 2), "4712_QQ9ZZZ");
-  Assign(BidSlot(rs->bids, 3), "4712_QQ9YYY");
-  rs->swap = SwapResult{2, 2, 3};
-  InitVerdict(rs->verdict);
+  rs->analysis.stats.MsgSize = 10240;
+  rs->analysis.stats.SevenPlus = true;
+  Assign(BidSlot(rs->analysis.bids, 1), "FIRST");
+  Assign(BidSlot(rs->analysis.bids, 2), "4712_QQ9ZZZ");
+  Assign(BidSlot(rs->analysis.bids, 3), "4712_QQ9YYY");
+  rs->analysis.swap = SwapResult{2, 2, 3};
+  InitVerdict(rs->analysis.verdict);
   Assign(rs->row.Spare, "kept");
 
-  FillReportRow(*rs);
+  FillReportRow(rs->params, rs->analysis, rs->row);
   const ReportRow& row = rs->row;
   EXPECT_EQ(row.MailNr.View(), "12346");
   EXPECT_EQ(row.Type.View(), "B2345678901234567890");
@@ -126,9 +127,9 @@ TEST(FillReportRowTest, FillsTheFieldsFromTheRun) {
   EXPECT_EQ(row.Errors.View(), " ");
 
   // Without a swap: the first R: line's BID and a blank BID #2.
-  rs->swap = SwapResult{};
-  rs->stats.SevenPlus = false;
-  FillReportRow(*rs);
+  rs->analysis.swap = SwapResult{};
+  rs->analysis.stats.SevenPlus = false;
+  FillReportRow(rs->params, rs->analysis, rs->row);
   EXPECT_EQ(rs->row.Mark.View(), " ");
   EXPECT_EQ(rs->row.Bid1.View(), "FIRST");
   EXPECT_EQ(rs->row.Bid2.View(), " ");
@@ -150,11 +151,59 @@ TEST(FillReportRowTest, JoinsTagsAndCutsAtEachStep) {
   };
   for (const TagCase& c : cases) {
     auto rs = NewRunState();
-    InitVerdict(rs->verdict);
-    for (const std::string& tag : c.tags) AddHoldReason(rs->verdict, "text", tag);
-    FinalizeVerdict(rs->verdict);
-    FillReportRow(*rs);
+    InitVerdict(rs->analysis.verdict);
+    for (const std::string& tag : c.tags) AddHoldReason(rs->analysis.verdict, "text", tag);
+    FinalizeVerdict(rs->analysis.verdict);
+    FillReportRow(rs->params, rs->analysis, rs->row);
     EXPECT_EQ(rs->row.Errors.View(), c.errors) << c.errors;
+  }
+}
+
+// The row builder lays out the usual row by placing the fields at their
+// columns; it must give exactly what inserting them one by one gives, for
+// every mix of field lengths, spilling ones included.
+
+// The insertions themselves, without any length limit, cut to 78 at the end.
+std::string ByInsertion(const ReportRow& r) {
+  std::string t(63, ' ');
+  auto insert = [&t](std::string_view f, long at) {
+    std::size_t p = at <= 1 ? 0 : static_cast<std::size_t>(at - 1);
+    if (p > t.size()) p = t.size();
+    t.insert(p, f);
+  };
+  insert(r.MailNr, 7 - static_cast<long>(r.MailNr.length));
+  insert(r.Type, 8);
+  insert(r.Mark, 9);
+  insert(r.Size, 17 - static_cast<long>(r.Size.length));
+  insert(r.To, 18);
+  insert(r.From, 25);
+  insert(r.Bid1, 32);
+  insert(r.Bid2, 46);
+  insert(r.Errors, 60);
+  return t.substr(0, 78);
+}
+
+TEST(RowLayoutTest, PlacingEqualsInserting) {
+  std::mt19937 rng(11);
+  auto field = [&rng](BoundedString<20>& f, int longest) {
+    std::string s(rng() % (longest + 1), 'a');
+    for (char& c : s) c = static_cast<char>('A' + rng() % 26);
+    Assign(f, s);
+  };
+  for (int round = 0; round < 20000; ++round) {
+    // Mostly lengths around the columns' widths, where the layout changes.
+    bool wide = round % 4 == 0;
+    ReportRow r;
+    field(r.MailNr, wide ? 20 : 7);
+    field(r.Type, wide ? 20 : 2);
+    field(r.Mark, wide ? 20 : 2);
+    field(r.Size, wide ? 20 : 9);
+    field(r.To, wide ? 20 : 8);
+    field(r.From, wide ? 20 : 8);
+    field(r.Bid1, wide ? 20 : 15);
+    field(r.Bid2, wide ? 20 : 15);
+    field(r.Errors, 20);
+    ASSERT_EQ(BuildRowText(r).View(), ByInsertion(r)) << "round " << round;
   }
 }
 

@@ -51,33 +51,31 @@ TEST(ScanHeaderTest, CountsRLinesAndPositionsAtTheBody) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
     auto rs = NewRunState();
-    rs->stats.GarbageChars = 7;
-    rs->stats.GarbagePct = 50;
+    rs->analysis.stats.GarbageChars = 7;
+    rs->analysis.stats.GarbagePct = 50;
     OpenMessageFile(*rs, dir, c.message);
-    ScanHeader(*rs);
-    EXPECT_EQ(rs->stats.RLineCount, c.r_lines);
-    EXPECT_EQ(RestOf(rs->WorkFile), c.rest);
-    EXPECT_EQ(rs->stats.GarbageChars, 0);
-    EXPECT_EQ(rs->stats.GarbagePct, 0);
+    ScanHeader(rs->io.WorkFile, rs->io.LineBuffer, rs->analysis.stats, nullptr);
+    EXPECT_EQ(rs->analysis.stats.RLineCount, c.r_lines);
+    EXPECT_EQ(RestOf(rs->io.WorkFile), c.rest);
+    EXPECT_EQ(rs->analysis.stats.GarbageChars, 0);
+    EXPECT_EQ(rs->analysis.stats.GarbagePct, 0);
     EXPECT_FALSE(Exists(dir.File("RLINES.TXT")));
   }
 }
 
-TEST(ScanHeaderTest, LogsTheHeaderBlockOnceAndClearsTheFlag) {
+TEST(ScanHeaderTest, LogsTheHeaderBlockWhenGivenTheLog) {
   ScratchDir dir;
   auto rs = NewRunState();
   const std::string long_r = "R:" + std::string(300, 'y');
   OpenMessageFile(*rs, dir, "R:1 $:A\r\n" + long_r + "\r\nR:3\r\nText\r\nR:4\r\n");
-  rs->LogRLines = true;
-  ScanHeader(*rs);
-  EXPECT_FALSE(rs->LogRLines);
-  EXPECT_EQ(rs->stats.RLineCount, 3);
+  ScanHeader(rs->io.WorkFile, rs->io.LineBuffer, rs->analysis.stats, &rs->io.RLinesFile);
+  EXPECT_EQ(rs->analysis.stats.RLineCount, 3);
   const std::string block = CrLf({"R:1 $:A", long_r.substr(0, 255), "R:3", ""});
   EXPECT_EQ(ReadFile(dir.File("RLINES.TXT")), block);
 
-  // The second scan of the run writes nothing.
-  ASSERT_EQ(OpenRead(rs->WorkFile), 0);
-  ScanHeader(*rs);
+  // A scan without the log writes nothing.
+  ASSERT_EQ(OpenRead(rs->io.WorkFile), 0);
+  ScanHeader(rs->io.WorkFile, rs->io.LineBuffer, rs->analysis.stats, nullptr);
   EXPECT_EQ(ReadFile(dir.File("RLINES.TXT")), block);
 }
 
@@ -86,8 +84,7 @@ TEST(ScanHeaderTest, LogAppendsABlockToAnExistingLog) {
   testing::WriteFile(dir.File("RLINES.TXT"), "R:old\r\n\r\n\x1a");
   auto rs = NewRunState();
   OpenMessageFile(*rs, dir, "Text only\r\n");
-  rs->LogRLines = true;
-  ScanHeader(*rs);
+  ScanHeader(rs->io.WorkFile, rs->io.LineBuffer, rs->analysis.stats, &rs->io.RLinesFile);
   // No R: line: the block is the empty line alone; the end-of-file mark goes.
   EXPECT_EQ(ReadFile(dir.File("RLINES.TXT")), "R:old\r\n\r\n\r\n");
 }
@@ -96,8 +93,7 @@ TEST(ScanHeaderTest, EmptyMessageLogsOneEmptyLine) {
   ScratchDir dir;
   auto rs = NewRunState();
   OpenMessageFile(*rs, dir, "");
-  rs->LogRLines = true;
-  ScanHeader(*rs);
+  ScanHeader(rs->io.WorkFile, rs->io.LineBuffer, rs->analysis.stats, &rs->io.RLinesFile);
   EXPECT_EQ(ReadFile(dir.File("RLINES.TXT")), "\r\n");
 }
 
@@ -106,9 +102,12 @@ TEST(ScanHeaderTest, LogThatCannotBeCreatedEndsTheRun) {
   ASSERT_EQ(::mkdir(dir.File("RLINES.TXT").c_str(), 0755), 0);
   auto rs = NewRunState();
   OpenMessageFile(*rs, dir, "R:1\r\n\r\nText\r\n");
-  rs->LogRLines = true;
   ExpectRunTimeError(
-      dir, [&] { ScanHeader(*rs); }, 5, "0003:0311");
+      dir,
+      [&] {
+        ScanHeader(rs->io.WorkFile, rs->io.LineBuffer, rs->analysis.stats, &rs->io.RLinesFile);
+      },
+      5, "0003:0311");
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ std::unique_ptr<RunState> SwappedBulletin() {
   Assign(rs->params.From, "QQ9ZZZ");
   Assign(rs->params.Recipient, "ALL");
   Assign(rs->params.To, "ALL");
-  MailStats& s = rs->stats;
+  MailStats& s = rs->analysis.stats;
   s.MsgSize = 10240;
   s.SevenPlus = true;
   s.TotalChars = 9000;
@@ -44,13 +44,13 @@ std::unique_ptr<RunState> SwappedBulletin() {
   s.CRChars = 475;
   s.LFChars = 475;
   s.RLineCount = 2;
-  Assign(BidSlot(rs->bids, 1), "4712_QQ9ZZZ");
-  Assign(BidSlot(rs->bids, 2), "4712_QQ9YYY");
-  rs->swap = SwapResult{1, 1, 2};
-  InitVerdict(rs->verdict);
-  ClearHold(rs->verdict);
-  AddHoldReason(rs->verdict, kSwapText, kSwapTag);
-  FinalizeVerdict(rs->verdict);
+  Assign(BidSlot(rs->analysis.bids, 1), "4712_QQ9ZZZ");
+  Assign(BidSlot(rs->analysis.bids, 2), "4712_QQ9YYY");
+  rs->analysis.swap = SwapResult{1, 1, 2};
+  InitVerdict(rs->analysis.verdict);
+  ClearHold(rs->analysis.verdict);
+  AddHoldReason(rs->analysis.verdict, kSwapText, kSwapTag);
+  FinalizeVerdict(rs->analysis.verdict);
   return rs;
 }
 
@@ -81,10 +81,11 @@ const std::vector<std::string> kSwappedDetail = {
 };
 
 std::string SummaryOf(RunState& rs, const ScratchDir& dir, const NoticeEntry* recipient) {
-  Bind(rs.WorkFile, dir.File("summary.out"));
-  EXPECT_EQ(Create(rs.WorkFile), 0);
-  WriteSummary(rs, rs.WorkFile, recipient, CheckSite::kConsoleWrite);
-  EXPECT_EQ(Close(rs.WorkFile), 0);
+  Bind(rs.io.WorkFile, dir.File("summary.out"));
+  EXPECT_EQ(Create(rs.io.WorkFile), 0);
+  WriteSummary(rs.params, rs.analysis, rs.config.BbsCall, recipient, rs.row, rs.io.WorkFile,
+               CheckSite::kConsoleWrite);
+  EXPECT_EQ(Close(rs.io.WorkFile), 0);
   return ReadFile(dir.File("summary.out"));
 }
 
@@ -127,7 +128,7 @@ TEST(SummaryTest, DetailBlockWithoutReasonShowsSlot32AndTheLineEndsFlag) {
   Assign(rs->config.BbsCall, "QQ0AAA");
   Assign(rs->params.Type, "B23456789012345678901234");
   Assign(rs->params.From, "QQ9ZZZ-15-ABCDEFGHIJKLMNOP");
-  MailStats& s = rs->stats;
+  MailStats& s = rs->analysis.stats;
   s.SevenPlus = false;
   s.TotalChars = 64;
   s.AllChars = 0;
@@ -139,10 +140,10 @@ TEST(SummaryTest, DetailBlockWithoutReasonShowsSlot32AndTheLineEndsFlag) {
   s.RLineCount = 40;
   s.OnlyCrLf = true;
   s.TRun = 0;
-  Assign(BidSlot(rs->bids, 32), "BID32");
-  rs->swap = SwapResult{};
-  InitVerdict(rs->verdict);
-  FinalizeVerdict(rs->verdict);
+  Assign(BidSlot(rs->analysis.bids, 32), "BID32");
+  rs->analysis.swap = SwapResult{};
+  InitVerdict(rs->analysis.verdict);
+  FinalizeVerdict(rs->analysis.verdict);
 
   const std::vector<std::string> lines = SplitCrLf(SummaryOf(*rs, dir, nullptr));
   const std::vector<std::string> detail(lines.begin() + 4, lines.end());
@@ -178,9 +179,9 @@ TEST(SummaryTest, ConsoleSummaryGoesToTheStandardOutput) {
   auto rs = SwappedBulletin();
   const std::string expected = SummaryOf(*rs, dir, nullptr);
   ::testing::internal::CaptureStdout();
-  WriteConsoleSummary(*rs);
+  WriteConsoleSummary(rs->params, rs->analysis, rs->config.BbsCall, rs->row, rs->io.WorkFile);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), expected);
-  EXPECT_EQ(rs->WorkFile.state, ChannelState::kClosed);
+  EXPECT_EQ(rs->io.WorkFile.state, ChannelState::kClosed);
 }
 
 TEST(SummaryTest, SummaryFileGrowsByOneSummaryPerRun) {
@@ -188,14 +189,14 @@ TEST(SummaryTest, SummaryFileGrowsByOneSummaryPerRun) {
   auto rs = SwappedBulletin();
   Assign(rs->config.BbsCall, "QQ0AAA");
   const std::string one = CrLf(Joined({kHeader1, kHeader2, kRow, ""}, kSwappedDetail));
-  AppendSummaryFile(*rs);
+  AppendSummaryFile(rs->params, rs->analysis, rs->config.BbsCall, rs->row, rs->io.WorkFile);
   EXPECT_EQ(ReadFile(dir.File("MSGSIEVE.RPT")), one);
-  AppendSummaryFile(*rs);
+  AppendSummaryFile(rs->params, rs->analysis, rs->config.BbsCall, rs->row, rs->io.WorkFile);
   EXPECT_EQ(ReadFile(dir.File("MSGSIEVE.RPT")), one + one);
 
   // An end-of-file mark left by an editor goes before the next summary.
   testing::WriteFile(dir.File("MSGSIEVE.RPT"), "old\r\n\x1a");
-  AppendSummaryFile(*rs);
+  AppendSummaryFile(rs->params, rs->analysis, rs->config.BbsCall, rs->row, rs->io.WorkFile);
   EXPECT_EQ(ReadFile(dir.File("MSGSIEVE.RPT")), "old\r\n" + one);
 }
 

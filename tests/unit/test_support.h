@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "analysis/open_message.h"
-#include "core/run_state.h"
+#include "run/run_state.h"
 
 namespace msgsieve::testing {
 
@@ -64,7 +64,9 @@ inline bool Exists(const std::string& path) {
 }
 
 // A run state on the heap: it holds four 64 KiB channel buffers.
-inline std::unique_ptr<RunState> NewRunState() { return std::make_unique<RunState>(); }
+inline std::unique_ptr<RunState> NewRunState() {
+  return std::make_unique<RunState>();
+}
 
 // The lines of a CR LF text, without their line ends; a last line without
 // CR LF counts as a line too.
@@ -93,7 +95,7 @@ inline void OpenMessageFile(RunState& rs, const ScratchDir& dir, const std::stri
                             const std::string& name = "msg.txt") {
   WriteFile(dir.File(name), bytes);
   Assign(rs.params.Path, dir.File(name));
-  OpenMessage(rs);
+  OpenMessage(rs.params.Path, rs.io.WorkFile, rs.analysis.stats);
 }
 
 // The unread bytes of a channel open for reading, up to the physical end.

@@ -3,8 +3,8 @@
 // report. See msgsieve(8).
 #include <signal.h>
 
-#include "core/run_driver.h"
-#include "core/run_state.h"
+#include "run/run_driver.h"
+#include "run/run_state.h"
 
 int main(int argc, char** argv) {
   // A closed output pipe is reported as a run-time error, not a silent death.

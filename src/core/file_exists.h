@@ -6,8 +6,8 @@
 // any component: "*" matches any run of characters, none and a leading "."
 // included, "?" exactly one) is true when at least one regular file matches.
 // Directories, devices and every error read as false: the test never fails.
-#ifndef MSGSIEVE_CONFIG_FILE_EXISTS_H_
-#define MSGSIEVE_CONFIG_FILE_EXISTS_H_
+#ifndef MSGSIEVE_CORE_FILE_EXISTS_H_
+#define MSGSIEVE_CORE_FILE_EXISTS_H_
 
 #include <string_view>
 
@@ -24,4 +24,4 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 
 }  // namespace msgsieve
 
-#endif  // MSGSIEVE_CONFIG_FILE_EXISTS_H_
+#endif  // MSGSIEVE_CORE_FILE_EXISTS_H_

@@ -1,13 +1,11 @@
-#include "analysis/garbage_test.h"
+#include "analysis/garbage_check.h"
 
 #include "core/io_error.h"
 #include "core/percent.h"
-#include "core/run_state.h"
 
 namespace msgsieve {
 
-void GarbageTest(RunState& rs) {
-  MailStats& s = rs.stats;
+void GarbageTest(MailStats& s, Verdict& verdict) {
   s.OnlyCrLf = false;
   if (s.GarbageChars > 0) {
     if (s.AllChars <= 0) Check(kDivisionByZero, CheckSite::kGarbagePercent);
@@ -15,9 +13,9 @@ void GarbageTest(RunState& rs) {
                                                        static_cast<std::uint64_t>(s.AllChars)));
   }
   if (s.GarbagePct >= 10) {
-    AddHoldReason(rs.verdict, kGarbageText, kGarbageTag);
+    AddHoldReason(verdict, kGarbageText, kGarbageTag);
   } else {
-    ClearHold(rs.verdict);
+    ClearHold(verdict);
   }
   s.OnlyCrLf = s.CRChars + s.LFChars == s.TotalChars;
 }

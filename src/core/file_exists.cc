@@ -1,4 +1,4 @@
-#include "config/file_exists.h"
+#include "core/file_exists.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

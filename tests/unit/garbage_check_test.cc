@@ -1,4 +1,4 @@
-#include "analysis/garbage_test.h"
+#include "analysis/garbage_check.h"
 
 #include <gtest/gtest.h>
 
@@ -41,23 +41,23 @@ TEST(GarbageTestTest, HoldsFromTenPercentAndNotesLineEndsOnly) {
   for (const GarbageCase& c : cases) {
     SCOPED_TRACE(c.what);
     auto rs = NewRunState();
-    InitVerdict(rs->verdict);
-    rs->verdict.ExitCode = kExitHold;  // a hold that the test must clear or confirm
-    rs->stats.OnlyCrLf = !c.only_cr_lf;
-    MailStats& s = rs->stats;
+    InitVerdict(rs->analysis.verdict);
+    rs->analysis.verdict.ExitCode = kExitHold;  // a hold that the test must clear or confirm
+    rs->analysis.stats.OnlyCrLf = !c.only_cr_lf;
+    MailStats& s = rs->analysis.stats;
     s.GarbageChars = c.garbage;
     s.AllChars = c.all;
     s.TotalChars = c.total;
     s.CRChars = c.cr;
     s.LFChars = c.lf;
-    GarbageTest(*rs);
+    GarbageTest(rs->analysis.stats, rs->analysis.verdict);
     EXPECT_EQ(s.GarbagePct, c.pct);
     EXPECT_EQ(s.OnlyCrLf, c.only_cr_lf);
-    EXPECT_EQ(rs->verdict.ExitCode, c.held ? kExitHold : kExitAccept);
-    ASSERT_EQ(rs->verdict.Errors.ErrorCount, c.held ? 2 : 1);
+    EXPECT_EQ(rs->analysis.verdict.ExitCode, c.held ? kExitHold : kExitAccept);
+    ASSERT_EQ(rs->analysis.verdict.Errors.ErrorCount, c.held ? 2 : 1);
     if (c.held) {
-      EXPECT_EQ(Slot(rs->verdict, 2).Text.View(), "*** Mail Contains Garbage!");
-      EXPECT_EQ(Slot(rs->verdict, 2).Tag.View(), "Garbage");
+      EXPECT_EQ(Slot(rs->analysis.verdict, 2).Text.View(), "*** Mail Contains Garbage!");
+      EXPECT_EQ(Slot(rs->analysis.verdict, 2).Tag.View(), "Garbage");
     }
   }
 }
@@ -65,11 +65,11 @@ TEST(GarbageTestTest, HoldsFromTenPercentAndNotesLineEndsOnly) {
 TEST(GarbageTestTest, GarbageWithoutCountedCharactersIsADivisionByZero) {
   testing::ScratchDir dir;
   auto rs = NewRunState();
-  InitVerdict(rs->verdict);
-  rs->stats.GarbageChars = 1;
-  rs->stats.AllChars = 0;
+  InitVerdict(rs->analysis.verdict);
+  rs->analysis.stats.GarbageChars = 1;
+  rs->analysis.stats.AllChars = 0;
   testing::ExpectRunTimeError(
-      dir, [&] { GarbageTest(*rs); }, 200, "0003:0601");
+      dir, [&] { GarbageTest(rs->analysis.stats, rs->analysis.verdict); }, 200, "0003:0601");
 }
 
 }  // namespace

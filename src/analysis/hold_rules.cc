@@ -1,14 +1,9 @@
-#include "core/hold_rules.h"
-
-#include "core/run_state.h"
+#include "analysis/hold_rules.h"
 
 namespace msgsieve {
 
-void ApplyHoldRules(RunState& rs) {
-  const MailStats& s = rs.stats;
-  const MessageParams& p = rs.params;
-  Verdict& v = rs.verdict;
-
+void ApplyHoldRules(const MailStats& s, const MessageParams& p, const SwapResult& swap,
+                    Verdict& v) {
   if (s.TRun >= 5) AddHoldReason(v, kTRunText, kTRunTag);
   if (s.OnlyCrLf) {
     if ((Equal(p.Type, "P") && Equal(p.Recipient, "SYSOP")) || Equal(p.Type, "B")) {
@@ -19,7 +14,7 @@ void ApplyHoldRules(RunState& rs) {
   }
   if (s.GarbageChars == 1 && Equal(p.Type, "P")) ClearHold(v);
   if (s.SevenPlus) ClearHold(v);
-  if (rs.swap.SwapAt != 0) AddHoldReason(v, kSwapText, kSwapTag);
+  if (swap.SwapAt != 0) AddHoldReason(v, kSwapText, kSwapTag);
   FinalizeVerdict(v);
 }
 

@@ -9,15 +9,18 @@
 // 4. A 7PLUS marker accepts.
 // 5. Swapped BIDs hold ("BID").
 // Then the verdict is final.
-#ifndef MSGSIEVE_CORE_HOLD_RULES_H_
-#define MSGSIEVE_CORE_HOLD_RULES_H_
+#ifndef MSGSIEVE_ANALYSIS_HOLD_RULES_H_
+#define MSGSIEVE_ANALYSIS_HOLD_RULES_H_
+
+#include "analysis/mail_stats.h"
+#include "core/message_params.h"
+#include "core/verdict.h"
 
 namespace msgsieve {
 
-struct RunState;
-
-void ApplyHoldRules(RunState& rs);
+void ApplyHoldRules(const MailStats& stats, const MessageParams& params, const SwapResult& swap,
+                    Verdict& verdict);
 
 }  // namespace msgsieve
 
-#endif  // MSGSIEVE_CORE_HOLD_RULES_H_
+#endif  // MSGSIEVE_ANALYSIS_HOLD_RULES_H_

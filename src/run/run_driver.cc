@@ -1,0 +1,51 @@
+#include "run/run_driver.h"
+
+#include "analysis/analyse_message.h"
+#include "analysis/hold_rules.h"
+#include "config/read_config.h"
+#include "console/alarm.h"
+#include "console/usage.h"
+#include "core/fbb_host.h"
+#include "core/run_lock.h"
+#include "reports/held_log.h"
+#include "reports/held_report.h"
+#include "reports/hold_notices.h"
+#include "reports/summary.h"
+#include "run/run_state.h"
+
+namespace msgsieve {
+
+int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
+  rs.command_line = ParseCommandLine(argc, argv);
+  if (ArgCount(rs.command_line) == 0) {
+    ShowUsage(rs.io.WorkFile);
+    return kExitAccept;
+  }
+  if (Equal(Arg(rs.command_line, 4), kOwnerCall)) return kExitAccept;
+
+  FillMessageParams(rs.command_line, rs.params);
+  InitVerdict(rs.analysis.verdict);
+  ReadConfig(rs.io.WorkFile, rs.io.LineBuffer, rs.config);
+  if (Equal(rs.params.Path, kReportSwitch)) {
+    RunHeldReport(rs.config, rs.io);
+    return kExitAccept;
+  }
+  const bool owner = Equal(rs.config.BbsCall, kOwnerCall);
+
+  AnalyseMessage(rs.params, owner, rs.io, rs.analysis);
+  ApplyHoldRules(rs.analysis.stats, rs.params, rs.analysis.swap, rs.analysis.verdict);
+
+  WriteConsoleSummary(rs.params, rs.analysis, rs.config.BbsCall, rs.row, rs.io.WorkFile);
+  if (owner) AppendSummaryFile(rs.params, rs.analysis, rs.config.BbsCall, rs.row, rs.io.WorkFile);
+  if (rs.analysis.verdict.ExitCode == kExitAccept) return kExitAccept;
+
+  const int run_lock = LockRuns();
+  AppendHeldLog(rs.params, rs.analysis, rs.row, rs.io.WorkFile);
+  SendHoldNotices(rs.params, rs.analysis, rs.config, rs.row, rs.io);
+  UnlockRuns(run_lock);
+  SoundAlarm(rs.speaker, rs.config.AlarmMode);
+  CloseSpeaker(rs.speaker);
+  return kExitHold;
+}
+
+}  // namespace msgsieve

@@ -1,0 +1,29 @@
+// The state of one run, owned by the run driver from start to exit: the
+// records the steps work on (the system's own, named as they are everywhere)
+// and what the driver keeps for itself (snake_case).
+#ifndef MSGSIEVE_RUN_RUN_STATE_H_
+#define MSGSIEVE_RUN_RUN_STATE_H_
+
+#include "analysis/mail_stats.h"
+#include "config/filter_config.h"
+#include "console/speaker.h"
+#include "core/command_line.h"
+#include "core/message_params.h"
+#include "core/run_channels.h"
+#include "reports/report_row.h"
+
+namespace msgsieve {
+
+struct RunState {
+  CommandLine command_line;
+  MessageParams params;
+  FilterConfig config;
+  MessageAnalysis analysis;
+  ReportRow row;
+  RunChannels io;
+  Speaker speaker;
+};
+
+}  // namespace msgsieve
+
+#endif  // MSGSIEVE_RUN_RUN_STATE_H_
