@@ -17,18 +17,62 @@ std::int64_t TrailingTs(const unsigned char* p, std::size_t n, std::int64_t run_
   return k == 0 ? run_before + static_cast<std::int64_t>(n) : static_cast<std::int64_t>(n - k);
 }
 
+bool IsLineEndByte(unsigned char c) {
+  return c == '\r' || c == '\n';
+}
+
+// The end of what was counted so far: the run of "t" that ends it, or, when
+// it ends in CR and LF bytes, the run of "t" before them and those bytes
+// (how many, up to 3, and the last two).
+struct CountedEnd {
+  std::int64_t t_run = 0;
+  std::int64_t t_run_before_line_ends = 0;
+  std::size_t line_end_bytes = 0;
+  unsigned char last = 0, before_last = 0;
+};
+
+void TakeBlock(CountedEnd& e, const unsigned char* p, std::size_t n) {
+  if (n == 0) return;
+  std::size_t ends = 0;
+  while (ends < n && IsLineEndByte(p[n - 1 - ends])) ++ends;
+  if (ends < n) {
+    const std::int64_t t_run = TrailingTs(p, n - ends, e.line_end_bytes > 0 ? 0 : e.t_run);
+    e.line_end_bytes = 0;
+    if (ends == 0) {
+      e.t_run = t_run;
+      return;
+    }
+    e.t_run_before_line_ends = t_run;
+  } else if (e.line_end_bytes == 0) {
+    e.t_run_before_line_ends = e.t_run;
+  }
+  e.t_run = 0;
+  e.line_end_bytes = e.line_end_bytes + ends < 3 ? e.line_end_bytes + ends : 3;
+  e.before_last = n >= 2 ? p[n - 2] : e.last;
+  e.last = p[n - 1];
+}
+
+// The run of "t" that decides TRun. FBB stores every message with a line end
+// after its last line, so the text's final line end (CR LF, a lone CR or a
+// lone LF) is disregarded; any other line end breaks the run.
+std::int64_t DecidingTRun(const CountedEnd& e) {
+  const bool final_line_end =
+      e.line_end_bytes == 1 || (e.line_end_bytes == 2 && e.before_last == '\r' && e.last == '\n');
+  return final_line_end ? e.t_run_before_line_ends : e.t_run;
+}
+
 }  // namespace
 
 void CountBodyChars(TextFile& work, MailStats& s) {
   ClassCounts counts;
   std::int64_t total = 0;
-  std::int64_t t_run = 0;  // "t" characters ending what was counted
+  CountedEnd end;
 
   // The first character is counted before the end is tested.
   unsigned char first;
   Check(ReadChar(work, &first), CheckSite::kBodyRead);
   CountClassesPlain(&first, 1, counts);
-  t_run = TrailingTs(&first, 1, 0);
+  TakeBlock(end, &first, 1);
   total = 1;
 
   for (;;) {
@@ -40,7 +84,7 @@ void CountBodyChars(TextFile& work, MailStats& s) {
     std::size_t n =
         eof ? static_cast<std::size_t>(static_cast<const unsigned char*>(eof) - p) : window.size();
     CountClasses(p, n, counts);
-    t_run = TrailingTs(p, n, t_run);
+    TakeBlock(end, p, n);
     total += static_cast<std::int64_t>(n);
     Advance(work, n);
     if (eof) break;  // a 26 is next: the end of the text
@@ -51,6 +95,7 @@ void CountBodyChars(TextFile& work, MailStats& s) {
   s.BoxChars = static_cast<std::int64_t>(counts.box);
   s.CRChars = static_cast<std::int64_t>(counts.cr);
   s.LFChars = static_cast<std::int64_t>(counts.lf);
+  const std::int64_t t_run = DecidingTRun(end);
   s.TRun = t_run > 0 ? t_run - 1 : 0;
   s.AllChars = s.TotalChars - s.CRChars - s.LFChars - s.BoxChars;
 }

@@ -4,7 +4,9 @@
 // scan that begins at the physical end counts one byte 26 as garbage, and a
 // 26 standing as the first character read is counted and passed; any later
 // 26 ends the count uncounted. TRun is the length of the run of "t" that
-// ends the counted characters, less one.
+// ends the counted characters, less one; a final line end (CR LF, a lone CR
+// or a lone LF as the last characters counted) is disregarded, every other
+// line end ends the run.
 #ifndef MSGSIEVE_ANALYSIS_COUNT_BODY_CHARS_H_
 #define MSGSIEVE_ANALYSIS_COUNT_BODY_CHARS_H_
 

@@ -1,5 +1,10 @@
 #include "console/alarm.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace msgsieve {
 
 namespace {
@@ -43,6 +48,31 @@ void SoundAlarm(Speaker& s, std::string_view mode) {
     SendDashes(s, 1);  // D
     SendDots(s, 2);
   }
+}
+
+void PlayAlarm(Speaker& s, std::string_view mode) {
+  if (mode != "BEEP" && mode != "CW") return;
+  if (!OpenSpeaker(s)) return;
+  // Two forks, so that the player is nobody's child to wait for, and its own
+  // session with the standard handles on /dev/null, so that it keeps no pipe
+  // of FBB's open. When a fork fails the alarm is not played.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::fork() == 0) {
+      ::setsid();
+      const int null = ::open("/dev/null", O_RDWR);
+      for (int fd = 0; fd <= 2 && null >= 0; ++fd) ::dup2(null, fd);
+      SoundAlarm(s, mode);  // ends with the tone off
+      ReleaseSpeaker(s);
+      ::_exit(0);
+    }
+    ::_exit(0);
+  }
+  if (child > 0) {
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ReleaseSpeaker(s);
 }
 
 }  // namespace msgsieve

@@ -23,12 +23,14 @@ void Record(Speaker& s, SpeakerCall call, int value) {
 
 void OpenDevice(Speaker& s) {
   s.device = SpeakerDevice::kNone;
-  int fd = ::open(kInputSpeaker, O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = ::open(s.device_path != nullptr ? s.device_path : kInputSpeaker,
+                  O_WRONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd >= 0) {
     s.fd = fd;
     s.device = SpeakerDevice::kInputEvent;
     return;
   }
+  if (s.device_path != nullptr) return;
   for (const char* console : kConsoles) {
     fd = ::open(console, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) continue;
@@ -71,6 +73,17 @@ void WaitMs(Speaker& s, int milliseconds) {
   struct timespec left = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
+}
+
+bool OpenSpeaker(Speaker& s) {
+  if (s.device == SpeakerDevice::kUnopened) OpenDevice(s);
+  return s.device != SpeakerDevice::kNone;
+}
+
+void ReleaseSpeaker(Speaker& s) {
+  if (s.fd >= 0) ::close(s.fd);
+  s.fd = -1;
+  s.device = SpeakerDevice::kUnopened;
 }
 
 void CloseSpeaker(Speaker& s) {

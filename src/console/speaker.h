@@ -2,9 +2,9 @@
 //
 // On Linux the tone goes to the PC speaker where the program may drive one:
 // the input-event speaker device, else the console's tone ioctl. Where there
-// is none, or no right to it, the tones are silent; the waits always happen,
-// so the alarm takes its full time either way. A speaker with a recording
-// attached does none of this: it notes each call, for tests.
+// is none, or no right to it, the tones are silent; the waits always happen.
+// A speaker with a recording attached does none of this: it notes each call,
+// for tests; one with a device path uses that input-event device alone.
 #ifndef MSGSIEVE_CONSOLE_SPEAKER_H_
 #define MSGSIEVE_CONSOLE_SPEAKER_H_
 
@@ -31,7 +31,14 @@ struct Speaker {
   SpeakerDevice device = SpeakerDevice::kUnopened;
   int fd = -1;
   SpeakerRecording* recording = nullptr;
+  const char* device_path = nullptr;
 };
+
+// Opens the device unless it is open; false when there is none to drive.
+bool OpenSpeaker(Speaker& s);
+// Lets go of the device without touching the tone (another process may be
+// playing on it).
+void ReleaseSpeaker(Speaker& s);
 
 void StartTone(Speaker& s, int hertz);
 void StopTone(Speaker& s);

@@ -22,6 +22,20 @@ const char* FbbDirectory() {
 
 namespace {
 
+int console_fd = kStandardOutput;
+
+}  // namespace
+
+void UseConsole(int fd) {
+  console_fd = fd;
+}
+
+int ConsoleFd() {
+  return console_fd;
+}
+
+namespace {
+
 bool EqualIgnoringCase(const char* a, std::string_view b) {
   std::size_t i = 0;
   for (; i < b.size(); ++i) {

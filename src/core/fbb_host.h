@@ -30,6 +30,18 @@ inline constexpr std::size_t kMaxPath = 4096;
 // The FBB directory, without a trailing slash unless it is "/".
 const char* FbbDirectory();
 
+// The console: where the summary, the run-time error report and every other
+// text for the standard output go. FBB sends a filter's standard output to
+// the connection that delivered the message, where a partner board in a
+// forwarding session takes any text for a protocol error; so a filter run
+// makes standard error its console (xfbbd's terminal or journal) and leaves
+// standard output empty. The usage banner and the report run, started by a
+// person or by cron, keep standard output.
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+void UseConsole(int fd);
+int ConsoleFd();
+
 // Maps a DOS name of a fixed file (cut to 79 characters) to the native path
 // of the entry it names in the FBB directory. Gives false when the mapped
 // path does not fit into out (size bytes, NUL included).

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/fbb_host.h"
+
 namespace msgsieve {
 
 int FormatRunTimeError(int code, CheckSite site, char* out) {
@@ -32,7 +34,7 @@ void RunTimeError(int code, CheckSite site) {
   int n = FormatRunTimeError(code, site, line);
   const char* p = line;
   while (n > 0) {
-    ssize_t w = ::write(1, p, static_cast<std::size_t>(n));
+    ssize_t w = ::write(ConsoleFd(), p, static_cast<std::size_t>(n));
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) break;
     p += w;

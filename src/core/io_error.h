@@ -2,7 +2,7 @@
 //
 // Every operation on a channel or a file returns an error code, 0 for none.
 // Check() follows each of them at once: a non-zero code ends the run with the
-// line "Runtime error NNN at SSSS:OOOO." (CR LF) on the standard output and the
+// line "Runtime error NNN at SSSS:OOOO." (CR LF) on the console and the
 // code as exit code. What earlier steps wrote stays written; output still held
 // in the buffer of another open channel is dropped, not written.
 //

@@ -8,8 +8,7 @@ void FillMessageParams(const CommandLine& cl, MessageParams& p) {
   Assign(p.From, Arg(cl, 3));
   Assign(p.Recipient, Arg(cl, 4));
   Assign(p.To, p.Recipient);
-  Assign(p.MailNr, Copy(p.Path, 21, 6));
-  if (!p.MailNr.Empty() && p.MailNr.chars[0] == '0') Remove(p.MailNr, 1, 1);
+  Assign(p.MailNr, "");
 }
 
 }  // namespace msgsieve

@@ -343,7 +343,7 @@ int OpenRead(TextFile& f) {
 int Create(TextFile& f) {
   if (int code = CloseIfOpen(f)) return code;
   if (f.standard) {
-    f.fd = 1;
+    f.fd = ConsoleFd();
   } else if (int code = OpenPath(f, O_WRONLY | O_CREAT | O_TRUNC)) {
     return code;
   }
@@ -355,7 +355,7 @@ int Create(TextFile& f) {
 int OpenAppend(TextFile& f) {
   if (int code = CloseIfOpen(f)) return code;
   if (f.standard) {
-    f.fd = 1;
+    f.fd = ConsoleFd();
     f.device = IsCharDevice(f.fd);
     f.state = ChannelState::kWriting;
     return kIoOk;

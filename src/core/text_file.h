@@ -11,7 +11,7 @@
 // among the file's last 128 bytes and everything after it.
 //
 // A channel bound to the empty name reads the standard input or writes the
-// standard output, which stay open when the channel is closed.
+// console (core/fbb_host.h), which stay open when the channel is closed.
 //
 // Every operation gives an IoCode (0 for none); the caller passes it to
 // Check(). A failed open leaves the channel closed.

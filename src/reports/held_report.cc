@@ -155,18 +155,16 @@ void ReportFromLog(ReportRun& rs, const ClockReading& clock) {
     Check(Close(log), CheckSite::kReportLogClose);
     return;
   }
+  // The import file is opened first, so that one that cannot be opened
+  // ends the run with its error whatever the log holds.
+  OpenImport(rs);
   if (AnyEntryWantsReport(rs.config) && LogEndsInsideRecord(rs)) {
-    // Keep the import file exactly as it is; only a missing one is created.
-    if (!FileExists(rs.config.ImportPath)) {
-      OpenImport(rs);
-      Check(Close(rs.io.ReportOut), CheckSite::kReportImportClose);
-    }
+    Check(Close(rs.io.ReportOut), CheckSite::kReportImportClose);
     WarnLogKept(rs);
     Check(Close(log), CheckSite::kReportLogClose);
     return;
   }
 
-  OpenImport(rs);
   for (int i = 0; i < rs.config.EntryCount; ++i) {
     const NoticeEntry& entry = rs.config.Entries[i];
     if (!Equal(entry.ReportKeyword, kReportKeyword)) continue;

@@ -8,10 +8,10 @@
 //
 // The total is the exact 64-bit sum of the size lines (a size line that is no
 // number adds 0). A log that ends right after the first line of a record
-// makes the run stop without writing any report message: the import file
-// keeps its exact content (a missing one is created empty), the log is kept
-// for the next report run, and a warning naming the log goes to the standard
-// error.
+// makes the run stop without writing any report message: the import file is
+// opened for appending as always (a missing one is created empty) but gets
+// nothing, the log is kept for the next report run, and a warning naming the
+// log goes to the standard error.
 #ifndef MSGSIEVE_REPORTS_HELD_REPORT_H_
 #define MSGSIEVE_REPORTS_HELD_REPORT_H_
 

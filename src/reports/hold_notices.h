@@ -6,7 +6,7 @@
 // summary and, when addressed to QQ0AAA, a copy of every line of the held
 // message. Body lines go through the import escaping of the channel (see
 // core/import_escape.h), so message text cannot end the notice early or start
-// a message of its own. An empty import path writes to the standard output.
+// a message of its own. An empty import path writes to the console.
 #ifndef MSGSIEVE_REPORTS_HOLD_NOTICES_H_
 #define MSGSIEVE_REPORTS_HOLD_NOTICES_H_
 

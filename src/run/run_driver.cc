@@ -24,9 +24,11 @@ int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
   if (Equal(Arg(rs.command_line, 4), kOwnerCall)) return kExitAccept;
 
   FillMessageParams(rs.command_line, rs.params);
+  const bool report_run = Equal(rs.params.Path, kReportSwitch);
+  if (!report_run) UseConsole(kStandardError);
   InitVerdict(rs.analysis.verdict);
   ReadConfig(rs.io.WorkFile, rs.io.LineBuffer, rs.config);
-  if (Equal(rs.params.Path, kReportSwitch)) {
+  if (report_run) {
     RunHeldReport(rs.config, rs.io);
     return kExitAccept;
   }
@@ -43,8 +45,7 @@ int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
   AppendHeldLog(rs.params, rs.analysis, rs.row, rs.io.WorkFile);
   SendHoldNotices(rs.params, rs.analysis, rs.config, rs.row, rs.io);
   UnlockRuns(run_lock);
-  SoundAlarm(rs.speaker, rs.config.AlarmMode);
-  CloseSpeaker(rs.speaker);
+  PlayAlarm(rs.speaker, rs.config.AlarmMode);
   return kExitHold;
 }
 

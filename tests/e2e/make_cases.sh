@@ -31,13 +31,20 @@ pending=" "
 # --- case writing ------------------------------------------------------------
 
 case_dir=
+console=stdout
 new_case() {  # name
+  console=stdout
   local where=cases
   [[ $pending == *" $1 "* ]] && where=pending
   case_dir=$out/$where/$1
   mkdir -p "$case_dir/expect"
 }
-args() { printf '%s\n' "$@" >"$case_dir/args"; }
+# A filter run's console is the standard error; the report run keeps the
+# standard output.
+args() {
+  printf '%s\n' "$@" >"$case_dir/args"
+  [ "$1" = /REPORT ] || console=stderr
+}
 expect_exit() { printf '%s\n' "$1" >"$case_dir/expect/exit"; }
 put() {  # path in the case directory; the content comes on stdin
   mkdir -p "$(dirname "$case_dir/$1")"
@@ -186,10 +193,10 @@ import_with_eof_mark() {
 summary_clean_owner() {  # @MSG@012345.mes B QQ9ZZZ ALL, accepted
   table_header
   lines <<'EOF'
- 12345 B     269 ALL    QQ9ZZZ 4711_QQ9ZZZ                                    |
+       B     269 ALL    QQ9ZZZ 4711_QQ9ZZZ                                    |
 
 
-Mailnr..............: 12345
+Mailnr..............: |
 Mailtype............: B
 From................: QQ9ZZZ
 To in FBB...........: ALL
@@ -214,13 +221,13 @@ EOF
 }
 
 # @MSG@012346.mes B QQ9XXX ALL
-garbage_row=' 12346 B     231 ALL    QQ9XXX 4720_QQ9XXX                 Garbage            '
-garbage_record=(12346 B ' ' 231 ALL QQ9XXX '' '' Garbage)
+garbage_row='       B     231 ALL    QQ9XXX 4720_QQ9XXX                 Garbage            '
+garbage_record=('' B ' ' 231 ALL QQ9XXX '' '' Garbage)
 
 detail_garbage() {
   lines <<'EOF'
 
-Mailnr..............: 12346
+Mailnr..............: |
 Mailtype............: B
 From................: QQ9XXX
 To in FBB...........: ALL
@@ -247,13 +254,13 @@ EOF
 
 # A notice for the garbage bulletin to another call: the row only.
 notice_garbage_to_other() {  # to, BBS call
-  notice_head "$1" "$2" 12346 '*** Mail Contains Garbage!'
+  notice_head "$1" "$2" '' '*** Mail Contains Garbage!'
   crlf "$garbage_row" '' /EX
 }
 
 # The notice to QQ0AAA for the garbage bulletin: detail block and copy.
 notice_garbage_to_owner() {  # BBS call
-  notice_head QQ0AAA "$1" 12346 '*** Mail Contains Garbage!'
+  notice_head QQ0AAA "$1" '' '*** Mail Contains Garbage!'
   crlf "$garbage_row" ''
   detail_garbage
   msg_garbage
@@ -264,7 +271,7 @@ notice_garbage_to_owner() {  # BBS call
 
 new_case usage-no-parameters
 expect_exit 0
-lines >"$case_dir/expect/stdout" <<EOF
+lines >"$case_dir/expect/$console" <<EOF
 
 $banner
 
@@ -293,8 +300,8 @@ args @MSG@012346.mes B QQ9XXX qq0aaa 0
 config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_garbage | keep cwd/012346.mes
 expect_exit 3
-row_summary ' 12346 B     231 qq0aaa QQ9XXX 4720_QQ9XXX                 Garbage            ' >"$case_dir/expect/stdout"
-new_log 12346 B ' ' 231 qq0aaa QQ9XXX '' '' Garbage | put expect/fbb/HELDLOG.REP
+row_summary '       B     231 qq0aaa QQ9XXX 4720_QQ9XXX                 Garbage            ' >"$case_dir/expect/$console"
+new_log '' B ' ' 231 qq0aaa QQ9XXX '' '' Garbage | put expect/fbb/HELDLOG.REP
 
 # With further characters it is filtered too, and shown cut to 6.
 new_case owner-mail-with-suffix-filtered
@@ -302,7 +309,7 @@ args @MSG@012345.mes B QQ9ZZZ QQ0AAA-1 0
 config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_clean | keep cwd/012345.mes
 expect_exit 0
-row_summary ' 12345 B     269 QQ0AAA QQ9ZZZ 4711_QQ9ZZZ                                    ' >"$case_dir/expect/stdout"
+row_summary '       B     269 QQ0AAA QQ9ZZZ 4711_QQ9ZZZ                                    ' >"$case_dir/expect/$console"
 
 new_case report-switch-with-owner-mail
 args /REPORT x x QQ0AAA
@@ -318,7 +325,7 @@ while read -r name path code; do
   config QQ0AAA mail.in OFF | keep fbb/MSGSIEVE.CFG
   crlf 'A file in the directory' | keep cwd/msgdir/readme.txt
   expect_exit "$((10#$code))"
-  crlf "Runtime error $code at 0003:0101." >"$case_dir/expect/stdout"
+  crlf "Runtime error $code at 0003:0101." >"$case_dir/expect/$console"
 done <<'EOF'
 error-report-switch-lower-case /report 002
 error-message-missing msgdir/missing.mes 002
@@ -333,7 +340,7 @@ args @MSG@012345.mes B QQ9ZZZ ALL 0
 config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_clean | keep cwd/012345.mes
 expect_exit 0
-row_summary ' 12345 B     269 ALL    QQ9ZZZ 4711_QQ9ZZZ                                    ' >"$case_dir/expect/stdout"
+row_summary '       B     269 ALL    QQ9ZZZ 4711_QQ9ZZZ                                    ' >"$case_dir/expect/$console"
 
 # On the owner's BBS: the detail block, the summary file and the R:-line log.
 new_case accept-clean-owner-bbs
@@ -341,7 +348,7 @@ args @MSG@012345.mes B QQ9ZZZ ALL 0
 config QQ0AAA mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_clean | keep cwd/012345.mes
 expect_exit 0
-summary_clean_owner >"$case_dir/expect/stdout"
+summary_clean_owner >"$case_dir/expect/$console"
 summary_clean_owner | put expect/fbb/MSGSIEVE.RPT
 msg_clean | sed -n 1,2p | put expect/fbb/RLINES.TXT
 crlf '' >>"$case_dir/expect/fbb/RLINES.TXT"
@@ -358,7 +365,7 @@ summary_clean_owner | put fbb/msgsieve.rpt
   crlf ''
 } | put fbb/Rlines.txt
 expect_exit 0
-summary_clean_owner >"$case_dir/expect/stdout"
+summary_clean_owner >"$case_dir/expect/$console"
 {
   summary_clean_owner
   summary_clean_owner
@@ -373,7 +380,7 @@ args @MSG@012347.mes B QQ9XXX ALL 0
 config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_7plus | keep cwd/012347.mes
 expect_exit 0
-row_summary ' 12347 BD    194 ALL    QQ9XXX 4721_QQ9XXX                 Garbage            ' >"$case_dir/expect/stdout"
+row_summary '       BD    194 ALL    QQ9XXX 4721_QQ9XXX                 Garbage            ' >"$case_dir/expect/$console"
 
 # --- held messages: the log and the notices --------------------------------------
 
@@ -386,8 +393,8 @@ expect_exit 3
 {
   row_summary "$garbage_row"
   detail_garbage
-} >"$case_dir/expect/stdout"
-put expect/fbb/MSGSIEVE.RPT <"$case_dir/expect/stdout"
+} >"$case_dir/expect/$console"
+put expect/fbb/MSGSIEVE.RPT <"$case_dir/expect/$console"
 {
   msg_garbage | sed -n 1,2p
   crlf ''
@@ -402,7 +409,7 @@ args @MSG@012346.mes B QQ9XXX ALL 0
 config QQ0CCC mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_garbage | keep cwd/012346.mes
 expect_exit 3
-row_summary "$garbage_row" >"$case_dir/expect/stdout"
+row_summary "$garbage_row" >"$case_dir/expect/$console"
 new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
 notice_garbage_to_owner QQ0CCC | put expect/cwd/mail.in
 
@@ -418,7 +425,7 @@ import_with_eof_mark | keep cwd/mail.in
   log_record 12345 B ' ' 269 ALL QQ9ZZZ '' '' Garbage
 } | put fbb/HELDLOG.REP
 expect_exit 3
-row_summary "$garbage_row" >"$case_dir/expect/stdout"
+row_summary "$garbage_row" >"$case_dir/expect/$console"
 {
   cat "$case_dir/fbb/HELDLOG.REP"
   log_record "${garbage_record[@]}"
@@ -429,7 +436,7 @@ new_case hold-garbage-no-config
 args @MSG@012346.mes B QQ9XXX ALL 0
 msg_garbage | keep cwd/012346.mes
 expect_exit 3
-row_summary "$garbage_row" >"$case_dir/expect/stdout"
+row_summary "$garbage_row" >"$case_dir/expect/$console"
 new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
 
 # One notice per exact "HELDMAIL" entry, in entry order; only the one to
@@ -440,7 +447,7 @@ config QQ0ZZZ mail.in OFF QQ0DDD HELDMAIL '' QQ0EEE heldmail REPORT QQ0AAA HELDM
   keep fbb/MSGSIEVE.CFG
 msg_garbage | keep cwd/012346.mes
 expect_exit 3
-row_summary "$garbage_row" >"$case_dir/expect/stdout"
+row_summary "$garbage_row" >"$case_dir/expect/$console"
 new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
 {
   notice_garbage_to_other QQ0DDD QQ0ZZZ
@@ -455,7 +462,7 @@ config QQ0ZZZ mail.in OFF QQ0DDD HELDMAIL '' | keep fbb/MSGSIEVE.CFG
 msg_garbage | keep cwd/012346.mes
 import_with_eof_mark | put cwd/mail.in
 expect_exit 3
-row_summary "$garbage_row" >"$case_dir/expect/stdout"
+row_summary "$garbage_row" >"$case_dir/expect/$console"
 new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
 {
   import_earlier
@@ -470,13 +477,13 @@ config QQ0ZZZ '' OFF QQ0AAA HELDMAIL '' | keep fbb/MSGSIEVE.CFG
 printf 'This is a test tttttt' | keep cwd/012350.mes
 expect_exit 3
 {
-  row_summary ' 12350 B      21 ALL    QQ9ZZZ                             tttt               '
-  notice_head QQ0AAA QQ0ZZZ 12350 "*** Mail contains a lot of ttttt's !"
+  row_summary '       B      21 ALL    QQ9ZZZ                             tttt               '
+  notice_head QQ0AAA QQ0ZZZ '' "*** Mail contains a lot of ttttt's !"
   lines <<'EOF'
- 12350 B      21 ALL    QQ9ZZZ                             tttt               |
+       B      21 ALL    QQ9ZZZ                             tttt               |
 
 
-Mailnr..............: 12350
+Mailnr..............: |
 Mailtype............: B
 From................: QQ9ZZZ
 To in FBB...........: ALL
@@ -501,28 +508,27 @@ T_Count.............: 5
 This is a test tttttt
 /EX
 EOF
-} >"$case_dir/expect/stdout"
-new_log 12350 B ' ' 21 ALL QQ9ZZZ '' '' tttt | put expect/fbb/HELDLOG.REP
+} >"$case_dir/expect/$console"
+new_log '' B ' ' 21 ALL QQ9ZZZ '' '' tttt | put expect/fbb/HELDLOG.REP
 
 # Message text cannot end the notice or start a message of its own: every
 # piece of a body line that FBB would take for "/EX", "/AB" or "/AC" gets a
-# blank in front, in the copy and in the row (whose message number, taken
-# from the path, begins with "/EX"). Subject, console and log stay as they
-# are.
+# blank in front, in the copy. The path holds "/EX" where FBB for DOS had
+# the message number; no number is shown. Console and log stay as they are.
 new_case hold-notice-escapes-injection
 args spool/fbb/mail/in/xx/EX4730/m.mes B QQ9ZZZ ALL 0
 config QQ0BBB mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_inject | keep cwd/spool/fbb/mail/in/xx/EX4730/m.mes
 expect_exit 3
-row_summary '/EX473 B     544 ALL    QQ9ZZZ 4730_QQ9ZZZ   4730_QQ9WWW   BID                ' >"$case_dir/expect/stdout"
-new_log /EX473 B ' ' 544 ALL QQ9ZZZ 4730_QQ9ZZZ 4730_QQ9WWW BID | put expect/fbb/HELDLOG.REP
+row_summary '       B     544 ALL    QQ9ZZZ 4730_QQ9ZZZ   4730_QQ9WWW   BID                ' >"$case_dir/expect/$console"
+new_log '' B ' ' 544 ALL QQ9ZZZ 4730_QQ9ZZZ 4730_QQ9WWW BID | put expect/fbb/HELDLOG.REP
 {
-  notice_head QQ0AAA QQ0BBB /EX473 '*** BID is Swapped'
+  notice_head QQ0AAA QQ0BBB '' '*** BID is Swapped'
   lines <<'EOF'
- /EX473 B     544 ALL    QQ9ZZZ 4730_QQ9ZZZ   4730_QQ9WWW   BID                |
+       B     544 ALL    QQ9ZZZ 4730_QQ9ZZZ   4730_QQ9WWW   BID                |
 
 
-Mailnr..............: /EX473
+Mailnr..............: |
 Mailtype............: B
 From................: QQ9ZZZ
 To in FBB...........: ALL
@@ -560,16 +566,16 @@ empty_bulletin_case() {  # name, message file, its path argument
   config QQ0BBB mail.in OFF | keep fbb/MSGSIEVE.CFG
   printf '\r\n' | keep "cwd/$2"
   expect_exit 3
-  row_summary ' 12349 B       2 ALL    QQ9ZZZ                             CR+LF              ' \
-    >"$case_dir/expect/stdout"
-  new_log 12349 B ' ' 2 ALL QQ9ZZZ '' '' CR+LF | put expect/fbb/HELDLOG.REP
+  row_summary '       B       2 ALL    QQ9ZZZ                             CR+LF              ' \
+    >"$case_dir/expect/$console"
+  new_log '' B ' ' 2 ALL QQ9ZZZ '' '' CR+LF | put expect/fbb/HELDLOG.REP
   {
-    notice_head QQ0AAA QQ0BBB 12349 '*** Mail contains only CR and LF!'
+    notice_head QQ0AAA QQ0BBB '' '*** Mail contains only CR and LF!'
     lines <<'EOF'
- 12349 B       2 ALL    QQ9ZZZ                             CR+LF              |
+       B       2 ALL    QQ9ZZZ                             CR+LF              |
 
 
-Mailnr..............: 12349
+Mailnr..............: |
 Mailtype............: B
 From................: QQ9ZZZ
 To in FBB...........: ALL
@@ -608,8 +614,8 @@ args @MSG@012348.mes B QQ9ZZZ ALL 0
 config QQ0ZZZ mail.in CW | keep fbb/MSGSIEVE.CFG
 msg_swap | keep cwd/012348.mes
 expect_exit 3
-row_summary ' 12348 BD    331 ALL    QQ9ZZZ 4712_QQ9ZZZ   4712_QQ9YYY   BID                ' >"$case_dir/expect/stdout"
-new_log 12348 B D 331 ALL QQ9ZZZ 4712_QQ9ZZZ 4712_QQ9YYY BID | put expect/fbb/HELDLOG.REP
+row_summary '       BD    331 ALL    QQ9ZZZ 4712_QQ9ZZZ   4712_QQ9YYY   BID                ' >"$case_dir/expect/$console"
+new_log '' B D 331 ALL QQ9ZZZ 4712_QQ9ZZZ 4712_QQ9YYY BID | put expect/fbb/HELDLOG.REP
 
 # Rule table, on a BBS without notices: name, exit code, message file,
 # type, recipient, the message's bytes (printf format), its row and, when
@@ -621,7 +627,7 @@ while IFS='|' read -r name code file type to bytes row reasons; do
   # shellcheck disable=SC2059
   printf "$bytes" | keep "cwd/$file"
   expect_exit "$code"
-  row_summary "$row" >"$case_dir/expect/stdout"
+  row_summary "$row" >"$case_dir/expect/$console"
   if [ "$code" = 3 ]; then
     size=$(wc -c <"$case_dir/cwd/$file")
     new_log '' "$type" ' ' "$size" "$to" QQ9ZZZ '' '' "$reasons" | put expect/fbb/HELDLOG.REP
@@ -643,8 +649,8 @@ args @MSG@012350.mes B QQ9ZZZ-15@QQ9ZZZ.#QQ.EU.ALL ALL 0
 config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
 printf 'This is a test tttttt' | keep cwd/012350.mes
 expect_exit 3
-row_summary ' 12350 B      21 ALL    QQ9ZZZ-15@QQ9ZZZ.#QQ               tttt               ' >"$case_dir/expect/stdout"
-new_log 12350 B ' ' 21 ALL QQ9ZZZ-15@QQ9ZZZ.#QQ.EU.ALL '' '' tttt | put expect/fbb/HELDLOG.REP
+row_summary '       B      21 ALL    QQ9ZZZ-15@QQ9ZZZ.#QQ               tttt               ' >"$case_dir/expect/$console"
+new_log '' B ' ' 21 ALL QQ9ZZZ-15@QQ9ZZZ.#QQ.EU.ALL '' '' tttt | put expect/fbb/HELDLOG.REP
 
 # --- report runs ---------------------------------------------------------------------
 
@@ -711,10 +717,10 @@ crlf @NOW@ | put expect/fbb/HELDLOG.REP
 put expect/cwd/mail.in </dev/null
 
 # A log that ends right after the first line of a record: no report, the log
-# is kept for the next run, the import file keeps its exact bytes (its
-# end-of-file mark included) or, when missing, is created empty, and a
-# warning names the log. Without a "REPORT" entry no record is read, so the
-# log restarts as usual.
+# is kept for the next run and a warning names it. The import file is opened
+# for appending first, as in every report run with records (its end-of-file
+# mark goes), or, when missing, created empty. Without a "REPORT" entry no
+# record is read, so the log restarts as usual.
 for name in report-truncated-log report-truncated-log-no-import report-truncated-log-no-report-entry; do
   new_case $name
   if [ $name = report-truncated-log-no-report-entry ]; then
@@ -731,7 +737,8 @@ for name in report-truncated-log report-truncated-log-no-import report-truncated
   expect_exit 0
   case $name in
     report-truncated-log)
-      import_with_eof_mark | keep cwd/mail.in
+      import_with_eof_mark | put cwd/mail.in
+      import_earlier | put expect/cwd/mail.in
       ;;
     *)
       put expect/cwd/mail.in </dev/null
@@ -758,7 +765,7 @@ config QQ0AAA '' OFF QQ0AAA HELDMAIL REPORT | keep fbb/MSGSIEVE.CFG
 } | put fbb/HELDLOG.REP
 expect_exit 0
 crlf @NOW@ | put expect/fbb/HELDLOG.REP
-report_message QQ0AAA '0000-00-00, 00.00.00' '           10240 bytes' <<'EOF' >"$case_dir/expect/stdout"
+report_message QQ0AAA '0000-00-00, 00.00.00' '           10240 bytes' <<'EOF' >"$case_dir/expect/$console"
  12347 BD  10240 ALL    QQ9ZZZ-4712_QQ9ZZZ15@4712_QQ9YYYQQ9BIDZZZ.#QQ         |
 EOF
 

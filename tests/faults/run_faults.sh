@@ -17,9 +17,11 @@
 # usual command without the fault and without the case's setup. Afterwards
 # every file listed under "as the clean run" must equal the clean run's (its
 # date lines aside), every file listed under "unchecked" is not compared,
-# and every other file must be as it was before the run (or still missing). The standard output must be the
-# error line alone, or the clean run's output followed by it when "stdout" is
-# listed under "as the clean run".
+# and every other file must be as it was before the run (or still missing).
+# The console (a filter run's standard error, the report run's standard
+# output) must be the error line alone, or the clean run's console output
+# followed by it when "console" is listed under "as the clean run"; a filter
+# run's standard output must stay empty.
 set -uo pipefail
 
 [ $# -ge 2 ] || { echo "usage: run_faults.sh MSGSIEVE FAULT_LIBRARY [CASE...]" >&2; exit 2; }
@@ -35,7 +37,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
 #   name  run  setup  fault  code site  as the clean run  unchecked
 # run: filter (the held message) or report (/REPORT). setup: shell code run
 # in the case directory before the run with the fault; it may set args (the
-# command line) and out=/dev/full (the standard output). fault: FAULT_CALL FAULT_PATH FAULT_ERRNO [FAULT_SKIP
+# command line) and out=/dev/full (the console). fault: FAULT_CALL FAULT_PATH FAULT_ERRNO [FAULT_SKIP
 # [FAULT_COUNT]], where a skip of "last" lets every matching call of the clean
 # run through but the last; "-" for none. A name starting with "slow:" runs
 # only when named, one starting with "known:" shows a known fault of the
@@ -57,21 +59,21 @@ cases=(
   "rlines_cut         |filter|printf '\\032' >>fbb/RLINES.TXT|ftruncate */RLINES.TXT EIO|005 0003:0311| |"
   "rlines_write       |filter| |write */RLINES.TXT ENOSPC          |101 0003:0313| |"
   # Console summary.
-  "console_write      |filter| |write */stdout.txt ENXIO 0 1          |006 0004:0103|fbb/RLINES.TXT|"
+  "console_write      |filter| |write */console.txt ENXIO 0 1         |006 0004:0103|fbb/RLINES.TXT|"
   "console_full       |filter|out=/dev/full|-                      |101 0004:0102|fbb/RLINES.TXT|"
   # Summary file.
-  "summary_directory  |filter|rm fbb/MSGSIEVE.RPT; mkdir fbb/MSGSIEVE.RPT|- |005 0004:0111|stdout fbb/RLINES.TXT|"
-  "summary_write      |filter| |write */MSGSIEVE.RPT ENOSPC        |101 0004:0113|stdout fbb/RLINES.TXT|"
+  "summary_directory  |filter|rm fbb/MSGSIEVE.RPT; mkdir fbb/MSGSIEVE.RPT|- |005 0004:0111|console fbb/RLINES.TXT|"
+  "summary_write      |filter| |write */MSGSIEVE.RPT ENOSPC        |101 0004:0113|console fbb/RLINES.TXT|"
   # Held-mail log, filter run.
-  "log_directory      |filter|rm fbb/HELDLOG.REP; mkdir fbb/HELDLOG.REP|- |005 0004:0201|stdout fbb/RLINES.TXT fbb/MSGSIEVE.RPT|"
-  "log_write          |filter| |write */HELDLOG.REP EDQUOT          |101 0004:0203|stdout fbb/RLINES.TXT fbb/MSGSIEVE.RPT|"
+  "log_directory      |filter|rm fbb/HELDLOG.REP; mkdir fbb/HELDLOG.REP|- |005 0004:0201|console fbb/RLINES.TXT fbb/MSGSIEVE.RPT|"
+  "log_write          |filter| |write */HELDLOG.REP EDQUOT          |101 0004:0203|console fbb/RLINES.TXT fbb/MSGSIEVE.RPT|"
   # Import file, hold notices; the copy of the message read for them.
-  "import_full        |filter|config /dev/full|-                   |101 0004:0302|stdout fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP|"
-  "import_missing_dir |filter|config gone/mail.in|-                |003 0004:0301|stdout fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP|"
-  "import_directory   |filter|config /tmp|-                        |005 0004:0301|stdout fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP|"
-  "import_write       |filter| |write */mail.in ENOSPC              |101 0004:0303|stdout fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP|"
-  "copy_open          |filter| |open-read *m_012345.mes ENFILE last|004 0004:0311|stdout fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP|"
-  "copy_read          |filter| |read */m_012345.mes EIO last        |005 0004:0312|stdout fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP|"
+  "import_full        |filter|config /dev/full|-                   |101 0004:0302|console fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP|"
+  "import_missing_dir |filter|config gone/mail.in|-                |003 0004:0301|console fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP|"
+  "import_directory   |filter|config /tmp|-                        |005 0004:0301|console fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP|"
+  "import_write       |filter| |write */mail.in ENOSPC              |101 0004:0303|console fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP|"
+  "copy_open          |filter| |open-read *m_012345.mes ENFILE last|004 0004:0311|console fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP|"
+  "copy_read          |filter| |read */m_012345.mes EIO last        |005 0004:0312|console fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP|"
   # Held-mail log, report run: reading it, then its erase and re-creation.
   "report_log_directory|report|rm fbb/HELDLOG.REP; mkdir fbb/HELDLOG.REP|- |005 0004:0422| |"
   "report_log_open    |report| |open-read */HELDLOG.REP EMFILE      |004 0004:0401| |"
@@ -119,13 +121,20 @@ initial_state() {
 }
 
 # Runs the case's command in directory $1 with the environment in the rest
-# of the arguments; leaves stdout.txt and the exit code in code.txt there.
+# of the arguments; leaves console.txt, the other standard handle's output in
+# other.txt and the exit code in code.txt there.
 run_in() {
   local dir=$1
   shift
   (
     cd "$dir/work" || exit 99
-    env MSGSIEVE_FBB_DIR="$dir/fbb" "$@" "$bin" "${args[@]}" >"${out:-$dir/stdout.txt}"
+    if [ "${args[0]}" = /REPORT ]; then
+      env MSGSIEVE_FBB_DIR="$dir/fbb" "$@" "$bin" "${args[@]}" >"${out:-$dir/console.txt}" \
+        2>"$dir/other.txt"
+    else
+      env MSGSIEVE_FBB_DIR="$dir/fbb" "$@" "$bin" "${args[@]}" 2>"${out:-$dir/console.txt}" \
+        >"$dir/other.txt"
+    fi
     echo $? >"$dir/code.txt"
   )
 }
@@ -191,12 +200,15 @@ run_case() {
   got_code=$(cat "$dir/fault/code.txt")
   [ "$got_code" = "$((10#$code))" ] || fail "exit code $got_code, want $((10#$code))"
   if [ "$fault_out" != /dev/full ]; then
-    local want_out=$dir/want_stdout.txt
+    local want_out=$dir/want_console.txt
     : >"$want_out"
-    [[ " $like_clean " == *" stdout "* ]] && cat "$dir/clean/stdout.txt" >"$want_out"
+    [[ " $like_clean " == *" console "* ]] && cat "$dir/clean/console.txt" >"$want_out"
     [ "$code" != 000 ] && printf 'Runtime error %s at %s.\r\n' "$code" "$site" >>"$want_out"
-    cmp -s "$want_out" "$dir/fault/stdout.txt" ||
-      fail "standard output: $(od -c "$dir/fault/stdout.txt" | head -n 3 | tr -s ' \n' ' ')"
+    cmp -s "$want_out" "$dir/fault/console.txt" ||
+      fail "console: $(od -c "$dir/fault/console.txt" | head -n 3 | tr -s ' \n' ' ')"
+  fi
+  if [ "$run" = filter ] && [ -s "$dir/fault/other.txt" ]; then
+    fail "standard output of a filter run: $(head -c 200 "$dir/fault/other.txt")"
   fi
 
   local f want

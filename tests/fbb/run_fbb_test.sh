@@ -84,6 +84,7 @@ check() { # check "what" command...
   shift
   if "$@"; then ok "$what"; else bad "$what"; fi
 }
+not() { ! "$@"; }
 finish() {
   echo
   echo "$pass passed, $fail failed"
@@ -149,8 +150,10 @@ telnet_message QQ0TLB "$WORK/telnet2.txt" "$(rline 7301 QQ0ONE)" "$(rline 7302 Q
   "${x79}/AB after 79" "${x79}${y79}/ex after 158" "end of TLB"
 
 for n in 1 2; do
-  check "telnet $n: msgsieve's summary reaches the caller" \
-    grep -q "Mailnr TD Size   To     From" "$WORK/telnet$n.txt"
+  # The filter's console is its standard error: nothing of it reaches the
+  # connection that delivered the message.
+  check "telnet $n: the caller gets nothing of msgsieve's summary" \
+    not grep -q "Mailnr TD Size   To     From" "$WORK/telnet$n.txt"
   check "telnet $n: FBB holds the message for the sysop" \
     grep -q "held for sysop revision" "$WORK/telnet$n.txt"
 done

@@ -51,8 +51,9 @@ run() {
 
 expect_code() { [ "$code" = "$1" ] || fail "exit code $code, want $1"; }
 
-# The value of a detail-block line of the console summary, e.g. "Total".
-detail() { tr -d '\r' <"$dir/stdout" | sed -n "s/^$1\.*: //p"; }
+# The value of a detail-block line of the console summary (a filter run's
+# console is the standard error), e.g. "Total".
+detail() { tr -d '\r' <"$dir/stderr" | sed -n "s/^$1\.*: //p"; }
 
 expect_detail() {
   local got

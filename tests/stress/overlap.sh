@@ -19,9 +19,9 @@
 #   report run that waits for the lock (a report run that takes the run lock
 #   first gives up after 30 s with run-time error 032, and FBB waits as
 #   long).
-# Without a part named, all run. Every held run has its own message number
-# (characters 21 to 26 of its message path), which the notices, the report
-# rows and the log records all show.
+# Without a part named, all run. Every held run has its own six-digit
+# recipient, which the notices, the report rows and the log records all show
+# (the message number is empty on Linux FBB).
 set -uo pipefail
 
 [ $# -ge 1 ] || { echo "usage: overlap.sh MSGSIEVE [notices|fbb|lock_order]..." >&2; exit 2; }
@@ -50,7 +50,6 @@ setup() {
   dir=$(mktemp -d)
   mkdir -p "$dir/fbb" "$dir/work/m/held-messages-aaa"
   printf '%s\n' QQ1XYZ mail.in OFF QQ0AAA "$1" REPORT | crlf >"$dir/fbb/MSGSIEVE.CFG"
-  # "m/held-messages-aaa/" is 20 characters: the name is the message number.
   local id
   for ((id = kFirstId; id < kFirstId + kHeldRuns; id++)); do
     {
@@ -68,7 +67,7 @@ worker() {
   local w=$1 id code
   cd "$dir/work" || exit 1
   for ((id = kFirstId + w; id < kFirstId + kHeldRuns; id += kWorkers)); do
-    MSGSIEVE_FBB_DIR=$dir/fbb "$bin" "m/held-messages-aaa/$id" B QQ9ZZZ ALL >/dev/null
+    MSGSIEVE_FBB_DIR=$dir/fbb "$bin" "m/held-messages-aaa/$id" B QQ9ZZZ "$id" 2>/dev/null
     code=$?
     [ $code = 3 ] || echo "filter run $id ended with $code" >>"$dir/errors"
     if [ $(((id - kFirstId + 1) % kReportEvery)) = 0 ]; then
@@ -102,15 +101,15 @@ fbb_stand_in() {
 
 # Splits the import text on stdin into whole messages, as the program writes
 # them: "SP ..." line, subject, body, "/EX". Prints one line per message:
-# "notice ID" for a hold notice (its row must carry the same number) or
-# "report ID..." for a report with the message numbers of its rows; prints
-# "broken ..." for anything that is not a whole message.
+# "notice ID" for a hold notice with the recipient of its row, or "report
+# ID..." for a report with the recipients of its rows; prints "broken ..."
+# for anything that is not a whole message.
 parse_import() {
   tr -d '\r' | awk '
     function broken(why) { print "broken " why " at line " NR; state = 0 }
     state == 0 { if ($0 ~ /^SP /) { state = 1 } else { broken("text outside a message") } next }
     state == 1 {
-      if ($0 ~ /^HOLD: Nr [0-9]+$/) { kind = "notice"; id = $3; rows = ""; own_row = 0; state = 2 }
+      if ($0 == "HOLD: Nr ") { kind = "notice"; id = ""; in_rows = 0; state = 2 }
       else if ($0 == "HELD Mail Report") { kind = "report"; rows = ""; in_rows = 0; state = 2 }
       else broken("unknown subject")
       next
@@ -118,23 +117,26 @@ parse_import() {
     state == 2 {
       if ($0 ~ /^SP /) { broken("a message inside a message"); next }
       if ($0 == "/EX") {
-        if (kind == "notice") { if (own_row) print "notice " id; else broken("notice without its row") }
+        if (kind == "notice") { if (id ~ /^[0-9]+$/) print "notice " id; else broken("notice without its row") }
         else print "report" rows
         state = 0; next
       }
-      if (kind == "notice" && substr($0, 1, 6) == id) own_row = 1
+      if (kind == "notice") {
+        if (in_rows) { id = substr($0, 18, 6); in_rows = 0 }
+        else if ($0 ~ /^====== == ======/ && id == "") in_rows = 1
+      }
       if (kind == "report") {
         if ($0 == "==============================================================================") in_rows = 0
-        else if (in_rows) rows = rows " " substr($0, 1, 6)
+        else if (in_rows) rows = rows " " substr($0, 18, 6)
         else if ($0 ~ /^====== == ======/) in_rows = 1
       }
     }
     END { if (state != 0) broken("a message without its end line") }'
 }
 
-# The message numbers of the records left in the held-mail log.
+# The recipients of the records left in the held-mail log (line 5 of each).
 log_ids() {
-  tr -d '\r' <"$dir/fbb/HELDLOG.REP" | awk 'NR > 1 && (NR - 2) % 10 == 0'
+  tr -d '\r' <"$dir/fbb/HELDLOG.REP" | awk 'NR > 1 && (NR - 6) % 10 == 0'
 }
 
 # Checks that the numbers on stdin are the held runs, each exactly once.
@@ -208,12 +210,12 @@ part_lock_order() {
   cd "$dir/work" || return
   local id=$kFirstId start took fbb_code
   # A record for the report run to report.
-  MSGSIEVE_FBB_DIR=$dir/fbb "$bin" "m/held-messages-aaa/$((id + 1))" B QQ9ZZZ ALL >/dev/null
+  MSGSIEVE_FBB_DIR=$dir/fbb "$bin" "m/held-messages-aaa/$((id + 1))" B QQ9ZZZ ALL 2>/dev/null
   (
     set -o noclobber
     : >mail.lck
     sleep 0.5
-    MSGSIEVE_FBB_DIR=$dir/fbb "$bin" "m/held-messages-aaa/$id" B QQ9ZZZ ALL >/dev/null
+    MSGSIEVE_FBB_DIR=$dir/fbb "$bin" "m/held-messages-aaa/$id" B QQ9ZZZ ALL 2>/dev/null
     echo $? >"$dir/fbb_filter_code"
     rm -f mail.lck
   ) &

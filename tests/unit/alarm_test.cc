@@ -1,7 +1,13 @@
 #include "console/alarm.h"
 
 #include <gtest/gtest.h>
+#include <linux/input.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -71,6 +77,59 @@ TEST(AlarmTest, EveryOtherModeIsSilent) {
   for (const char* mode : {"beep", "Beep", "BEEP ", " BEEP", "cw", "CW ", "OFF", "", "BEEPCW"}) {
     EXPECT_TRUE(Recorded(mode).empty()) << "\"" << mode << "\"";
   }
+}
+
+// The tone values a file standing for the input-event speaker received.
+std::vector<int> TonesIn(const std::string& path) {
+  std::vector<int> tones;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return tones;
+  struct input_event e;
+  while (std::fread(&e, sizeof e, 1, f) == 1) tones.push_back(e.value);
+  std::fclose(f);
+  return tones;
+}
+
+TEST(AlarmTest, PlayAlarmReturnsBeforeTheDetachedBeepEnds) {
+  char dir_template[] = "/tmp/msgsieve-alarm.XXXXXX";
+  const std::string dir = ::mkdtemp(dir_template);
+  const std::string device = dir + "/speaker";
+  std::fclose(std::fopen(device.c_str(), "wb"));
+  Speaker s;
+  s.device_path = device.c_str();
+  PlayAlarm(s, "BEEP");
+  // The tone is switched off 500 ms after it was switched on, by the
+  // detached player; the run is back long before.
+  const std::vector<int> at_return = TonesIn(device);
+  EXPECT_LE(at_return.size(), 1u);
+  EXPECT_EQ(s.fd, -1);
+  std::vector<int> played;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((played = TonesIn(device)).size() < 2 && std::chrono::steady_clock::now() < give_up) {
+    ::usleep(20 * 1000);
+  }
+  EXPECT_EQ(played, (std::vector<int>{1750, 0}));
+  ::unlink(device.c_str());
+  ::rmdir(dir.c_str());
+}
+
+TEST(AlarmTest, PlayAlarmWithoutASpeakerOrInASilentModeDoesNothing) {
+  Speaker missing;
+  missing.device_path = "/nonexistent/speaker";
+  PlayAlarm(missing, "CW");
+  EXPECT_EQ(missing.fd, -1);
+
+  char dir_template[] = "/tmp/msgsieve-alarm.XXXXXX";
+  const std::string dir = ::mkdtemp(dir_template);
+  const std::string device = dir + "/speaker";
+  std::fclose(std::fopen(device.c_str(), "wb"));
+  Speaker off;
+  off.device_path = device.c_str();
+  PlayAlarm(off, "OFF");
+  ::usleep(100 * 1000);
+  EXPECT_TRUE(TonesIn(device).empty());
+  ::unlink(device.c_str());
+  ::rmdir(dir.c_str());
 }
 
 }  // namespace

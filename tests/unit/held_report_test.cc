@@ -17,6 +17,7 @@ namespace {
 
 using testing::CrLf;
 using testing::Exists;
+using testing::ExpectRunTimeError;
 using testing::NewRunState;
 using testing::ReadFile;
 using testing::ScratchDir;
@@ -242,9 +243,10 @@ TEST(HeldReportTest, LogCutAfterTheFirstLineOfARecordWritesNoReport) {
     SCOPED_TRACE(import_exists);
     ScratchDir dir;
     WriteFile(dir.File("HELDLOG.REP"), log);
-    // Opening for appending would cut the trailing 26: the file stays as it is.
-    const std::string import = "SP ALL < QQ9BBS\r\nold\r\n/EX\r\n\x1a";
-    if (import_exists) WriteFile(dir.File("mail.in"), import);
+    // The import file is opened for appending before the log is judged: its
+    // trailing 26 goes, nothing is added.
+    const std::string import = "SP ALL < QQ9BBS\r\nold\r\n/EX\r\n";
+    if (import_exists) WriteFile(dir.File("mail.in"), import + "\x1a");
     auto rs = ReportRun(dir, {{"QQ1XXX", "HELDMAIL"}, {"QQ2YYY", "REPORT"}});
     ::testing::internal::CaptureStderr();
     RunHeldReport(rs->config, rs->io);
@@ -255,6 +257,19 @@ TEST(HeldReportTest, LogCutAfterTheFirstLineOfARecordWritesNoReport) {
     EXPECT_EQ(ReadFile(dir.File("HELDLOG.REP")), log);
     EXPECT_FALSE(Exists(dir.File("mail.lck")));
   }
+}
+
+TEST(HeldReportTest, ImportFileThatCannotBeOpenedEndsTheRunEvenWithACutLog) {
+  const std::string log = Log(kFilterStart, {kRecord1}) + "999\r\n";
+  ScratchDir dir;
+  WriteFile(dir.File("HELDLOG.REP"), log);
+  // A wildcard that the existence test matches, but that no file is called.
+  WriteFile(dir.File("mail.in"), "");
+  auto rs = ReportRun(dir, {{"QQ2YYY", "REPORT"}});
+  Assign(rs->config.ImportPath, dir.File("mail.*"));
+  ExpectRunTimeError(
+      dir, [&] { RunHeldReport(rs->config, rs->io); }, 2, "0004:0411");
+  EXPECT_EQ(ReadFile(dir.File("HELDLOG.REP")), log);
 }
 
 TEST(HeldReportTest, LogCutWithoutReportEntryIsRestartedAsUsual) {
