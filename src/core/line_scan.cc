@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/byte_vectors.h"
 #include "core/io_error.h"
 #include "core/text_file.h"
 
@@ -22,11 +23,7 @@ inline std::size_t LineStop(const char* p, std::size_t n) {
   return z ? static_cast<std::size_t>(static_cast<const char*>(z) - p) : limit;
 }
 
-#if defined(__GNUC__) && (defined(__SSE2__) || defined(__ARM_NEON) || defined(__aarch64__)) && \
-    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-
-typedef unsigned char Bytes __attribute__((vector_size(16)));
-typedef unsigned long long Words __attribute__((vector_size(16)));
+#if MSGSIEVE_BYTE_VECTORS
 
 // The same for the short lines of a message or a log, where the two library
 // searches cost more than the line: 16 bytes at a time, both bytes at once,
@@ -34,15 +31,12 @@ typedef unsigned long long Words __attribute__((vector_size(16)));
 constexpr std::size_t kShortLine = 128;
 
 inline std::size_t ShortLineStop(const char* p, std::size_t n) {
-  const Bytes cr = {'\r', '\r', '\r', '\r', '\r', '\r', '\r', '\r',
-                    '\r', '\r', '\r', '\r', '\r', '\r', '\r', '\r'};
-  const Bytes eof = {kEof, kEof, kEof, kEof, kEof, kEof, kEof, kEof,
-                     kEof, kEof, kEof, kEof, kEof, kEof, kEof, kEof};
+  const Bytes cr = SplatBytes('\r');
+  const Bytes eof = SplatBytes(kEof);
   const std::size_t blocks_end = n < kShortLine ? n : kShortLine;
   std::size_t i = 0;
   for (; i + 16 <= blocks_end; i += 16) {
-    Bytes v;
-    std::memcpy(&v, p + i, sizeof v);
+    Bytes v = LoadBytes(p + i);
     // All ones in the lanes that hold a CR or a 26; lane k is byte k.
     Words stops = (Words)((Bytes)(v == cr) | (Bytes)(v == eof));
     if (stops[0] != 0) return i + static_cast<std::size_t>(__builtin_ctzll(stops[0])) / 8;
@@ -61,12 +55,9 @@ inline std::size_t ShortLineStop(const char* p, std::size_t n) {
 inline bool ReadBlockLine(TextFile& f, char* target, std::size_t cap, unsigned char* length) {
   if (cap < 16 || f.len - f.pos < 17) return false;
   const char* p = f.buffer + f.pos;
-  const Bytes cr = {'\r', '\r', '\r', '\r', '\r', '\r', '\r', '\r',
-                    '\r', '\r', '\r', '\r', '\r', '\r', '\r', '\r'};
-  const Bytes eof = {kEof, kEof, kEof, kEof, kEof, kEof, kEof, kEof,
-                     kEof, kEof, kEof, kEof, kEof, kEof, kEof, kEof};
-  Bytes v;
-  std::memcpy(&v, p, sizeof v);
+  const Bytes cr = SplatBytes('\r');
+  const Bytes eof = SplatBytes(kEof);
+  Bytes v = LoadBytes(p);
   Words stops = (Words)((Bytes)(v == cr) | (Bytes)(v == eof));
   std::size_t stop;
   if (stops[0] != 0) {
@@ -85,16 +76,14 @@ inline bool ReadBlockLine(TextFile& f, char* target, std::size_t cap, unsigned c
 
 // Number of CRs in p[0, n), 16 bytes at a time.
 inline std::size_t CountCarriageReturns(const char* p, std::size_t n) {
-  const Bytes cr = {'\r', '\r', '\r', '\r', '\r', '\r', '\r', '\r',
-                    '\r', '\r', '\r', '\r', '\r', '\r', '\r', '\r'};
+  const Bytes cr = SplatBytes('\r');
   std::size_t count = 0, i = 0;
   while (n - i >= 16) {
     Bytes acc = {};
     // A lane counts at most 255 before it is added up.
     std::size_t end = i + 16 * 255 < n ? i + 16 * 255 : n - (n - i) % 16;
     for (; i < end; i += 16) {
-      Bytes v;
-      std::memcpy(&v, p + i, sizeof v);
+      Bytes v = LoadBytes(p + i);
       acc -= (Bytes)(v == cr);
     }
     for (int k = 0; k < 16; ++k) count += acc[k];
