@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/byte_vectors.h"
+#include "core/dos_files.h"
 #include "core/io_error.h"
 
 namespace msgsieve {
@@ -91,7 +92,7 @@ void FindSevenPlus(TextFile& f, Text255& line, MailStats& stats) {
     const char* w = window.data();
     const std::size_t n = window.size();
     if (n == 0) return;  // the physical end
-    const void* eof = std::memchr(w, 26, n);
+    const void* eof = std::memchr(w, kEndOfText, n);
     const std::size_t text_end =
         eof ? static_cast<std::size_t>(static_cast<const char*>(eof) - w) : n;
     // The starts in [0, m) are decided in this window: all of them when the

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/byte_vectors.h"
+#include "core/dos_files.h"
 #include "core/io_error.h"
 #include "core/text_file.h"
 
@@ -13,13 +14,11 @@ namespace msgsieve {
 
 namespace {
 
-constexpr char kEof = 26;
-
 // Index of the first CR or 26 in p[0, n), or n.
 inline std::size_t LineStop(const char* p, std::size_t n) {
   const void* cr = std::memchr(p, '\r', n);
   std::size_t limit = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - p) : n;
-  const void* z = std::memchr(p, kEof, limit);
+  const void* z = std::memchr(p, kEndOfText, limit);
   return z ? static_cast<std::size_t>(static_cast<const char*>(z) - p) : limit;
 }
 
@@ -32,7 +31,7 @@ constexpr std::size_t kShortLine = 128;
 
 inline std::size_t ShortLineStop(const char* p, std::size_t n) {
   const Bytes cr = SplatBytes('\r');
-  const Bytes eof = SplatBytes(kEof);
+  const Bytes eof = SplatBytes(kEndOfText);
   const std::size_t blocks_end = n < kShortLine ? n : kShortLine;
   std::size_t i = 0;
   for (; i + 16 <= blocks_end; i += 16) {
@@ -44,7 +43,7 @@ inline std::size_t ShortLineStop(const char* p, std::size_t n) {
   }
   if (n - i >= 16) return i + LineStop(p + i, n - i);
   for (; i < n; ++i) {
-    if (p[i] == '\r' || p[i] == kEof) return i;
+    if (p[i] == '\r' || p[i] == kEndOfText) return i;
   }
   return n;
 }
@@ -56,7 +55,7 @@ inline bool ReadBlockLine(TextFile& f, char* target, std::size_t cap, unsigned c
   if (cap < 16 || f.len - f.pos < 17) return false;
   const char* p = f.buffer + f.pos;
   const Bytes cr = SplatBytes('\r');
-  const Bytes eof = SplatBytes(kEof);
+  const Bytes eof = SplatBytes(kEndOfText);
   Bytes v = LoadBytes(p);
   Words stops = (Words)((Bytes)(v == cr) | (Bytes)(v == eof));
   std::size_t stop;
@@ -118,7 +117,7 @@ int SkipLineEnd(TextFile& f) {
     std::size_t stop = LineStop(p, avail);
     f.pos += stop;
     if (stop == avail) continue;
-    if (p[stop] == kEof) return kIoOk;
+    if (p[stop] == kEndOfText) return kIoOk;
     ++f.pos;  // the CR
     if (int code = FillBuffer(f)) return code;
     if (f.pos < f.len && f.buffer[f.pos] == '\n') ++f.pos;
@@ -183,7 +182,7 @@ int CountLines(TextFile& f, std::int64_t* lines) {
     if (f.pos == f.len) break;
     const char* p = f.buffer + f.pos;
     const std::size_t avail = f.len - f.pos;
-    const void* eof = std::memchr(p, kEof, avail);
+    const void* eof = std::memchr(p, kEndOfText, avail);
     const std::size_t limit =
         eof ? static_cast<std::size_t>(static_cast<const char*>(eof) - p) : avail;
     // Only the CRs end lines; what follows the last one decides whether one
@@ -207,7 +206,7 @@ int ReadChar(TextFile& f, unsigned char* c) {
   if (f.state != ChannelState::kReading) return kNotOpenForInput;
   if (int code = FillBuffer(f)) return code;
   if (f.pos == f.len) {
-    *c = kEof;
+    *c = kEndOfText;
     return kIoOk;
   }
   *c = static_cast<unsigned char>(f.buffer[f.pos++]);
@@ -217,7 +216,7 @@ int ReadChar(TextFile& f, unsigned char* c) {
 int AtEnd(TextFile& f, bool* at_end) {
   if (f.state != ChannelState::kReading) return kNotOpenForInput;
   if (int code = FillBuffer(f)) return code;
-  *at_end = f.pos == f.len || f.buffer[f.pos] == kEof;
+  *at_end = f.pos == f.len || f.buffer[f.pos] == kEndOfText;
   return kIoOk;
 }
 }  // namespace msgsieve

@@ -14,7 +14,6 @@ namespace msgsieve {
 
 namespace {
 
-constexpr char kEof = 26;
 constexpr std::size_t kAppendLookBack = 128;
 
 void ResetChannel(TextFile& f) {
@@ -143,7 +142,7 @@ int CutEndOfFileMark(int fd) {
     if (r == 0) break;
     got += static_cast<std::size_t>(r);
   }
-  if (const void* mark = std::memchr(tail, kEof, got)) {
+  if (const void* mark = std::memchr(tail, kEndOfText, got)) {
     off_t cut = start + (static_cast<const char*>(mark) - tail);
     if (::ftruncate(fd, cut) != 0) return ErrnoToCode(errno, nullptr);
   }
@@ -327,10 +326,10 @@ int EraseFile(TextFile& f) {
 }
 
 int FileSize(std::string_view path, std::int64_t* size) {
-  char p[80];
-  std::size_t n = path.size() < 79 ? path.size() : 79;
-  std::memcpy(p, path.data(), n);
-  p[n] = '\0';
+  path = CutToDosName(path);
+  char p[kDosNameLimit + 1];
+  std::memcpy(p, path.data(), path.size());
+  p[path.size()] = '\0';
   int fd;
   for (;;) {
     fd = ::open(p, O_RDWR | O_CLOEXEC);

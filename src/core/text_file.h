@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "core/bounded_string.h"
+#include "core/dos_files.h"
 #include "core/fbb_host.h"
 #include "core/io_error.h"
 #include "core/line_scan.h"
@@ -42,9 +43,9 @@ inline constexpr std::size_t kImportLineSize = 1024;
 enum class ChannelState : std::uint8_t { kClosed, kReading, kWriting };
 
 struct TextFile {
-  BoundedString<79> name;    // as bound, cut to 79 characters
-  char path[kMaxPath] = {};  // the native path opened
-  bool standard = false;     // bound to the empty name: stdin / stdout
+  BoundedString<kDosNameLimit> name;  // as bound, cut to 79 characters
+  char path[kMaxPath] = {};           // the native path opened
+  bool standard = false;              // bound to the empty name: stdin / stdout
   bool path_too_long = false;
   bool owns_fd = false;
   ChannelState state = ChannelState::kClosed;
