@@ -30,6 +30,9 @@ void UnlockRuns(int fd) {
   if (fd >= 0) ::close(fd);  // closing the descriptor releases the lock
 }
 
+namespace {
+
+// The lock file's name for import_path (as bound, cut to 79).
 void ImportLockName(std::string_view import_path, char* out, std::size_t size) {
   import_path = CutToDosName(import_path);
   std::size_t slash = import_path.rfind('/');
@@ -40,6 +43,8 @@ void ImportLockName(std::string_view import_path, char* out, std::size_t size) {
   std::memcpy(out, import_path.data(), n);
   std::memcpy(out + n, ".lck", 5);
 }
+
+}  // namespace
 
 bool ImportIsRegularFile(std::string_view import_path) {
   import_path = CutToDosName(import_path);
