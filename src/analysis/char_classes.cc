@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/byte_vectors.h"
+
 namespace msgsieve {
 
 namespace {
@@ -27,13 +29,11 @@ void CountClassesPlain(const unsigned char* p, std::size_t n, ClassCounts& count
   counts.lf += by_class[static_cast<int>(CharClass::kLineFeed)];
 }
 
-#if defined(__SSE2__) || defined(__ARM_NEON) || defined(__aarch64__)
+#if MSGSIEVE_BYTE_VECTORS
 
 namespace {
 
-constexpr std::size_t kLanes = 16;
-typedef unsigned char Bytes __attribute__((vector_size(kLanes)));
-typedef signed char SignedBytes __attribute__((vector_size(kLanes)));
+constexpr std::size_t kLanes = kVectorBytes;
 // A lane counter wraps after 255 additions; flush before that.
 constexpr std::size_t kBlocksPerFlush = 255;
 
@@ -50,25 +50,19 @@ inline std::uint64_t SumLanes(Bytes v) {
   return s;
 }
 
-inline Bytes Splat(unsigned char c) {
-  Bytes v;
-  for (std::size_t i = 0; i < kLanes; ++i) v[i] = c;
-  return v;
-}
-
 // All ones in the lanes whose code lies in [lo, hi], else zero: the range is
 // moved to the bottom of the signed bytes, so that one signed comparison
 // tests it (hi - lo below 255).
 inline Bytes InRange(Bytes v, unsigned char lo, unsigned char hi) {
-  SignedBytes moved = (SignedBytes)(v + Splat(static_cast<unsigned char>(0x80 - lo)));
-  SignedBytes limit = (SignedBytes)Splat(static_cast<unsigned char>(hi - lo - 127));
+  SignedBytes moved = (SignedBytes)(v + SplatBytes(static_cast<unsigned char>(0x80 - lo)));
+  SignedBytes limit = (SignedBytes)SplatBytes(static_cast<unsigned char>(hi - lo - 127));
   return (Bytes)(limit > moved);
 }
 
 }  // namespace
 
 void CountClasses(const unsigned char* p, std::size_t n, ClassCounts& counts) {
-  const Bytes kcr = Splat(0x0D), klf = Splat(0x0A);
+  const Bytes kcr = SplatBytes(0x0D), klf = SplatBytes(0x0A);
   std::size_t i = 0;
   while (n - i >= kLanes) {
     // Ordinary and box-drawing codes together are 0x20 to 0x7E and 0xAE to
@@ -77,8 +71,7 @@ void CountClasses(const unsigned char* p, std::size_t n, ClassCounts& counts) {
     std::size_t blocks = (n - i) / kLanes;
     if (blocks > kBlocksPerFlush) blocks = kBlocksPerFlush;
     for (std::size_t b = 0; b < blocks; ++b, i += kLanes) {
-      Bytes v;
-      std::memcpy(&v, p + i, kLanes);
+      Bytes v = LoadBytes(p + i);
       // Comparisons give all-ones lanes; subtracting them counts one.
       acc_ordinary_or_box -= InRange(v, 0x20, 0x7E) | InRange(v, 0xAE, 0xDF);
       acc_box -= InRange(v, 0xB3, 0xDE);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "analysis/char_classes.h"
+#include "core/dos_files.h"
 #include "core/io_error.h"
 
 namespace msgsieve {
@@ -80,7 +81,7 @@ void CountBodyChars(TextFile& work, MailStats& s) {
     Check(PeekBuffered(work, &window), CheckSite::kBodyRead);
     if (window.empty()) break;  // the physical end
     const auto* p = reinterpret_cast<const unsigned char*>(window.data());
-    const void* eof = std::memchr(p, 26, window.size());
+    const void* eof = std::memchr(p, kEndOfText, window.size());
     std::size_t n =
         eof ? static_cast<std::size_t>(static_cast<const unsigned char*>(eof) - p) : window.size();
     CountClasses(p, n, counts);

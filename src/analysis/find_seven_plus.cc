@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/byte_vectors.h"
+#include "core/dos_files.h"
 #include "core/io_error.h"
 
 namespace msgsieve {
@@ -34,26 +36,14 @@ bool BeginsLine(const char* w, std::size_t i, int before1, int before2) {
   return b1 == kScanStart || b1 == '\r' || (b1 == '\n' && b2 == '\r');
 }
 
-#if defined(__GNUC__) && (defined(__SSE2__) || defined(__ARM_NEON) || defined(__aarch64__)) && \
-    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-
-typedef unsigned char Bytes __attribute__((vector_size(16)));
-typedef unsigned long long Words __attribute__((vector_size(16)));
-
-inline Bytes Load(const char* p) {
-  Bytes v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+#if MSGSIEVE_BYTE_VECTORS
 
 // All ones in each lane where a blank stands at p + lane and an underscore
 // three bytes after it.
 inline Bytes Hits(const char* p) {
-  const Bytes blank = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  const Bytes underscore = {'_', '_', '_', '_', '_', '_', '_', '_',
-                            '_', '_', '_', '_', '_', '_', '_', '_'};
-  return (Bytes)(Load(p) == blank) & (Bytes)(Load(p + 3) == underscore);
+  const Bytes blank = SplatBytes(' ');
+  const Bytes underscore = SplatBytes('_');
+  return (Bytes)(LoadBytes(p) == blank) & (Bytes)(LoadBytes(p + 3) == underscore);
 }
 
 // Index of the first " go_" that begins in w[from, m), or m; m + 3 <= n.
@@ -102,7 +92,7 @@ void FindSevenPlus(TextFile& f, Text255& line, MailStats& stats) {
     const char* w = window.data();
     const std::size_t n = window.size();
     if (n == 0) return;  // the physical end
-    const void* eof = std::memchr(w, 26, n);
+    const void* eof = std::memchr(w, kEndOfText, n);
     const std::size_t text_end =
         eof ? static_cast<std::size_t>(static_cast<const char*>(eof) - w) : n;
     // The starts in [0, m) are decided in this window: all of them when the

@@ -24,7 +24,6 @@ inline constexpr std::size_t kMaxText = 255;
 template <std::size_t N>
 struct BoundedString {
   static_assert(N >= 1 && N <= kMaxText, "capacity is 1 to 255");
-  static constexpr std::size_t kCapacity = N;
 
   unsigned char length = 0;
   char chars[N] = {};

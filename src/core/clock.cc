@@ -15,11 +15,9 @@ ClockReading ReadClock() {
   c.Year = static_cast<std::uint16_t>(t.tm_year + 1900);
   c.Month = static_cast<std::uint16_t>(t.tm_mon + 1);
   c.Day = static_cast<std::uint16_t>(t.tm_mday);
-  c.DayOfWeek = static_cast<std::uint16_t>(t.tm_wday);
   c.Hour = static_cast<std::uint16_t>(t.tm_hour);
   c.Minute = static_cast<std::uint16_t>(t.tm_min);
   c.Second = static_cast<std::uint16_t>(t.tm_sec > 59 ? 59 : t.tm_sec);
-  c.Hundredths = static_cast<std::uint16_t>(tv.tv_usec / 10000);
   return c;
 }
 

@@ -10,11 +10,9 @@ struct ClockReading {
   std::uint16_t Year = 0;
   std::uint16_t Month = 0;
   std::uint16_t Day = 0;
-  std::uint16_t DayOfWeek = 0;  // 0 = Sunday
   std::uint16_t Hour = 0;
   std::uint16_t Minute = 0;
   std::uint16_t Second = 0;
-  std::uint16_t Hundredths = 0;
 };
 
 ClockReading ReadClock();

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/bounded_string.h"
+#include "core/dos_files.h"
 
 #ifndef MSGSIEVE_DEFAULT_FBB_DIR
 #define MSGSIEVE_DEFAULT_FBB_DIR "/var/lib/ax25/fbb"
@@ -47,11 +48,11 @@ bool EqualIgnoringCase(const char* a, std::string_view b) {
 }  // namespace
 
 bool ResolveFbbFile(std::string_view dos_name, char* out, std::size_t size) {
-  if (dos_name.size() > 79) dos_name = dos_name.substr(0, 79);
+  dos_name = CutToDosName(dos_name);
   std::size_t slash = dos_name.find_last_of('\\');
   std::string_view file = slash == std::string_view::npos ? dos_name : dos_name.substr(slash + 1);
 
-  char upper[80];
+  char upper[kDosNameLimit];
   for (std::size_t i = 0; i < file.size(); ++i) upper[i] = ToUpper(file[i]);
   std::string_view upper_name(upper, file.size());
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/dos_files.h"
 #include "core/fbb_host.h"
 
 namespace msgsieve {
@@ -91,7 +92,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 }
 
 bool FileExists(std::string_view path) {
-  if (path.size() > 79) path = path.substr(0, 79);
+  path = CutToDosName(path);
   if (path.empty()) return false;
   char buffer[kMaxPath];
   if (!HasWildcard(path)) {

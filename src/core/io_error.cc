@@ -11,9 +11,14 @@
 
 namespace msgsieve {
 
+// "Runtime error " code " at " SSSS ":" OOOO "." CR LF: 30 bytes and the code,
+// at most 11 characters for an int.
+static_assert(kRunTimeErrorLineSize >= 30 + 11 + 1, "the longest line and its NUL fit");
+
 int FormatRunTimeError(int code, CheckSite site, char* out) {
   unsigned s = static_cast<unsigned>(site);
-  return std::snprintf(out, 48, "Runtime error %03d at %04X:%04X.\r\n", code, s >> 16, s & 0xFFFF);
+  return std::snprintf(out, kRunTimeErrorLineSize, "Runtime error %03d at %04X:%04X.\r\n", code,
+                       s >> 16, s & 0xFFFF);
 }
 
 namespace {
@@ -30,7 +35,7 @@ void SetHeldLockFile(const char* path) {
 
 void RunTimeError(int code, CheckSite site) {
   if (held_lock_file != nullptr) ::unlink(held_lock_file);
-  char line[48];
+  char line[kRunTimeErrorLineSize];
   int n = FormatRunTimeError(code, site, line);
   const char* p = line;
   while (n > 0) {

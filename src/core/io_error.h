@@ -14,6 +14,7 @@
 #ifndef MSGSIEVE_CORE_IO_ERROR_H_
 #define MSGSIEVE_CORE_IO_ERROR_H_
 
+#include <cstddef>
 #include <cstdint>
 
 namespace msgsieve {
@@ -101,8 +102,12 @@ inline void Check(int code, CheckSite site) {
 // when none is held. The path must stay valid while it is set.
 void SetHeldLockFile(const char* path);
 
-// Formats the report line, CR LF included, into out (at least 32 bytes);
-// gives its length.
+// Room for the report line and its NUL: the line is 33 bytes with a code of
+// three digits, 41 with the longest int.
+inline constexpr std::size_t kRunTimeErrorLineSize = 48;
+
+// Formats the report line, CR LF included, into out (kRunTimeErrorLineSize
+// bytes); gives its length.
 int FormatRunTimeError(int code, CheckSite site, char* out);
 
 // Maps an errno of a failed operation on path to the run's error code.

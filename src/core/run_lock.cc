@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "core/dos_files.h"
 #include "core/io_error.h"
 
 namespace msgsieve {
@@ -29,8 +30,11 @@ void UnlockRuns(int fd) {
   if (fd >= 0) ::close(fd);  // closing the descriptor releases the lock
 }
 
+namespace {
+
+// The lock file's name for import_path (as bound, cut to 79).
 void ImportLockName(std::string_view import_path, char* out, std::size_t size) {
-  if (import_path.size() > 79) import_path = import_path.substr(0, 79);
+  import_path = CutToDosName(import_path);
   std::size_t slash = import_path.rfind('/');
   std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
   std::size_t dot = import_path.rfind('.');
@@ -40,10 +44,12 @@ void ImportLockName(std::string_view import_path, char* out, std::size_t size) {
   std::memcpy(out + n, ".lck", 5);
 }
 
+}  // namespace
+
 bool ImportIsRegularFile(std::string_view import_path) {
-  if (import_path.size() > 79) import_path = import_path.substr(0, 79);
+  import_path = CutToDosName(import_path);
   if (import_path.empty()) return false;
-  char path[80];
+  char path[kDosNameLimit + 1];
   std::memcpy(path, import_path.data(), import_path.size());
   path[import_path.size()] = '\0';
   struct stat st;

@@ -33,9 +33,6 @@ struct ImportLock {
   bool held = false;
 };
 
-// The lock file's name for import_path (as bound, cut to 79).
-void ImportLockName(std::string_view import_path, char* out, std::size_t size);
-
 // True when writing to import_path means writing to a regular file: it is
 // not empty and names no existing non-regular file.
 bool ImportIsRegularFile(std::string_view import_path);

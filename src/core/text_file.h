@@ -1,9 +1,9 @@
-// Text channels: whole-line reading and writing with the system's line rules.
+// Text channels: binding, opening and closing, the read buffer, and writing
+// with the system's line rules.
 //
-// Reading: a line ends at a CR, and an LF right after that CR is skipped; a
-// lone LF is an ordinary character; the byte 26 ends the text (no line read
-// moves past it); a line longer than its target is cut and the rest of it
-// skipped. A read at the end gives the empty text and is no failure.
+// Reading by lines and characters (ReadLine, CountLines, ReadChar, AtEnd)
+// is declared in core/line_scan.h, included here.
+//
 // Writing: lines end in CR LF; nothing is added at Close (no end-of-file
 // byte). Output to a character device is passed on at every Write and
 // EndLine; other output is held in the channel's buffer until it is full and
@@ -28,7 +28,10 @@
 #include <string_view>
 
 #include "core/bounded_string.h"
+#include "core/dos_files.h"
 #include "core/fbb_host.h"
+#include "core/io_error.h"
+#include "core/line_scan.h"
 
 namespace msgsieve {
 
@@ -40,9 +43,9 @@ inline constexpr std::size_t kImportLineSize = 1024;
 enum class ChannelState : std::uint8_t { kClosed, kReading, kWriting };
 
 struct TextFile {
-  BoundedString<79> name;    // as bound, cut to 79 characters
-  char path[kMaxPath] = {};  // the native path opened
-  bool standard = false;     // bound to the empty name: stdin / stdout
+  BoundedString<kDosNameLimit> name;  // as bound, cut to 79 characters
+  char path[kMaxPath] = {};           // the native path opened
+  bool standard = false;              // bound to the empty name: stdin / stdout
   bool path_too_long = false;
   bool owns_fd = false;
   ChannelState state = ChannelState::kClosed;
@@ -72,27 +75,14 @@ int Create(TextFile& f);
 int OpenAppend(TextFile& f);
 int Close(TextFile& f);
 
-// Reads one line into target (capacity cap); *length gets the count taken.
-// An empty line leaves the bytes of target as they were (the configuration's
-// comment rule looks at the first one); after a longer one, bytes beyond the
-// new length may have changed.
-int ReadLineRaw(TextFile& f, char* target, std::size_t cap, unsigned char* length);
-
-template <std::size_t N>
-int ReadLine(TextFile& f, BoundedString<N>& target) {
-  return ReadLineRaw(f, target.chars, N, &target.length);
+// The read buffer, for the readers built on it (core/line_scan.h and the
+// fast scans): RefillBuffer empties the buffer and reads the next part of
+// the file into it, leaving it empty at the physical end; FillBuffer does
+// so only when no unread byte is left.
+int RefillBuffer(TextFile& f);
+inline int FillBuffer(TextFile& f) {
+  return f.pos < f.len ? kIoOk : RefillBuffer(f);
 }
-
-// Counts the lines that ReadLine would give from here until AtEnd is true,
-// and moves there: every CR ends a line (an LF right after it belongs to
-// it), and bytes after the last CR make one more line; counting stops at a
-// 26 or at the physical end.
-int CountLines(TextFile& f, std::int64_t* lines);
-
-// The next byte, moving past it; at the physical end 26, without moving.
-int ReadChar(TextFile& f, unsigned char* c);
-// True at the physical end or when the next byte is 26.
-int AtEnd(TextFile& f, bool* at_end);
 
 // Bulk access for the fast scans: *window gets the unread bytes in the
 // buffer, refilled when it is empty; an empty window means the physical end.

@@ -1,0 +1,26 @@
+// The DOS conventions that FBB's files and names keep: the byte that ends a
+// text, and the length at which a file name is cut.
+#ifndef MSGSIEVE_CORE_DOS_FILES_H_
+#define MSGSIEVE_CORE_DOS_FILES_H_
+
+#include <cstddef>
+#include <string_view>
+
+namespace msgsieve {
+
+// Ctrl-Z: no line read moves past it, and a file appended to loses a
+// trailing one (core/text_file.h, core/line_scan.h).
+inline constexpr char kEndOfText = 26;
+
+// Every file name the run is given or binds is cut to this many characters
+// before it is used: channel names, FBB's fixed files in their DOS form, the
+// import path and the paths tested for existence.
+inline constexpr std::size_t kDosNameLimit = 79;
+
+inline std::string_view CutToDosName(std::string_view name) {
+  return name.substr(0, kDosNameLimit);
+}
+
+}  // namespace msgsieve
+
+#endif  // MSGSIEVE_CORE_DOS_FILES_H_
