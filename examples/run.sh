@@ -2,7 +2,10 @@
 # Builds msgsieve and runs it on the example FBB directory, in a scratch copy
 # so that the repository stays clean: three incoming bulletins (one clean, one
 # with a swapped BID, one whose body is garbage), then a held-mail report run.
-# Shows what each run printed, its exit code, and every file it wrote.
+# Shows what each run printed (a filter run on standard error, which is its
+# console), its exit code, and every file it wrote. The message files are
+# named as FBB names them: binmail/temp.NN for mail typed, imported or
+# forwarded as text, mail/mailD/m_NNNNNN.mes for a compressed forward.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/.." && pwd)
@@ -26,16 +29,16 @@ show() {  # prints a text file with its CR LF line ends as plain lines
 run() {
   printf '\n===== msgsieve %s\n' "$*"
   set +e
-  "$bin" "$@" | LC_ALL=C sed 's/\r$//'
+  "$bin" "$@" 2>&1 | LC_ALL=C sed 's/\r$//'
   rc=${PIPESTATUS[0]}
   set -e
   printf '===== exit code %s (%s)\n' "$rc" "$([ "$rc" = 0 ] && echo accept || echo hold)"
 }
 
 # FBB calls the filter as: m_filter <message file> <type> <from> <to> 0
-run ./data/mail/mail5/m_012345.mes B QQ9ZZZ ALL 0
-run ./data/mail/mail5/m_012346.mes B QQ9ZZZ ALL 0
-run ./data/mail/mail5/m_012347.mes B QQ9XXX ALL 0
+run ./data/binmail/temp.01 B QQ9ZZZ ALL 0
+run ./data/binmail/temp.02 B QQ9ZZZ ALL 0
+run ./data/mail/mail3/m_000103.mes B QQ9XXX ALL 0
 
 printf '\n===== files written in the FBB directory and the import file\n'
 for f in fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP mail.in; do show "$f"; done

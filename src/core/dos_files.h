@@ -12,9 +12,10 @@ namespace msgsieve {
 // trailing one (core/text_file.h, core/line_scan.h).
 inline constexpr char kEndOfText = 26;
 
-// Every file name the run is given or binds is cut to this many characters
-// before it is used: channel names, FBB's fixed files in their DOS form, the
-// import path and the paths tested for existence.
+// FBB's fixed files are named in their DOS form, cut to this many
+// characters before they are mapped (core/fbb_host.h). The paths the run is
+// given, the message file and the import path, are this machine's own and
+// are used whole.
 inline constexpr std::size_t kDosNameLimit = 79;
 
 inline std::string_view CutToDosName(std::string_view name) {

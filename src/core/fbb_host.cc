@@ -27,6 +27,13 @@ int console_fd = kStandardOutput;
 
 }  // namespace
 
+bool NativePath(std::string_view path, char* out, std::size_t size) {
+  if (path.size() >= size) return false;
+  std::memcpy(out, path.data(), path.size());
+  out[path.size()] = '\0';
+  return true;
+}
+
 void UseConsole(int fd) {
   console_fd = fd;
 }

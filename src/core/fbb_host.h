@@ -6,7 +6,7 @@
 // a name is looked up without regard to ASCII letter case: the exact
 // upper-case name when that entry exists, else the byte-wise smallest entry
 // that equals it ignoring case, else the upper-case name (so a new file is
-// created upper-case). The 79-character cut of channel names applies to the
+// created upper-case). The 79-character cut of DOS names applies to the
 // DOS form, never to the mapped path.
 #ifndef MSGSIEVE_CORE_FBB_HOST_H_
 #define MSGSIEVE_CORE_FBB_HOST_H_
@@ -26,6 +26,11 @@ inline constexpr std::string_view kHeldLogFileName = "c:\\FBB\\HELDLOG.REP";
 inline constexpr std::string_view kRLinesFileName = "c:\\FBB\\RLINES.TXT";
 
 inline constexpr std::size_t kMaxPath = 4096;
+
+// Copies a native path (the message file, the import path: used whole, as
+// this machine names files) into out with its NUL; false when it does not
+// fit into size bytes.
+bool NativePath(std::string_view path, char* out, std::size_t size);
 
 // The FBB directory, without a trailing slash unless it is "/".
 const char* FbbDirectory();

@@ -92,14 +92,9 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 }
 
 bool FileExists(std::string_view path) {
-  path = CutToDosName(path);
   if (path.empty()) return false;
   char buffer[kMaxPath];
-  if (!HasWildcard(path)) {
-    std::memcpy(buffer, path.data(), path.size());
-    buffer[path.size()] = '\0';
-    return IsRegularFile(buffer);
-  }
+  if (!HasWildcard(path)) return NativePath(path, buffer, sizeof buffer) && IsRegularFile(buffer);
   return MatchFrom(buffer, 0, path);
 }
 

@@ -1,7 +1,7 @@
 // The existence test that decides between appending to a file and creating
 // it.
 //
-// True when the path (cut to 79 characters) names an existing regular file,
+// True when the path (used whole) names an existing regular file,
 // symbolic links followed. A path holding "*" or "?" (the only wildcards, in
 // any component: "*" matches any run of characters, none and a leading "."
 // included, "?" exactly one) is true when at least one regular file matches.

@@ -32,9 +32,8 @@ void UnlockRuns(int fd) {
 
 namespace {
 
-// The lock file's name for import_path (as bound, cut to 79).
+// The lock file's name for import_path.
 void ImportLockName(std::string_view import_path, char* out, std::size_t size) {
-  import_path = CutToDosName(import_path);
   std::size_t slash = import_path.rfind('/');
   std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
   std::size_t dot = import_path.rfind('.');
@@ -47,11 +46,9 @@ void ImportLockName(std::string_view import_path, char* out, std::size_t size) {
 }  // namespace
 
 bool ImportIsRegularFile(std::string_view import_path) {
-  import_path = CutToDosName(import_path);
   if (import_path.empty()) return false;
-  char path[kDosNameLimit + 1];
-  std::memcpy(path, import_path.data(), import_path.size());
-  path[import_path.size()] = '\0';
+  char path[kMaxPath];
+  if (!NativePath(import_path, path, sizeof path)) return false;
   struct stat st;
   if (::stat(path, &st) != 0) return true;  // it will be created as one
   return S_ISREG(st.st_mode);

@@ -158,17 +158,14 @@ int RefillBuffer(TextFile& f) {
 }
 
 void Bind(TextFile& f, std::string_view name) {
-  Assign(f.name, name);
-  std::memcpy(f.path, f.name.chars, f.name.length);
-  f.path[f.name.length] = '\0';
-  f.standard = f.name.length == 0;
-  f.path_too_long = false;
+  f.standard = name.empty();
+  f.path_too_long = !NativePath(name, f.path, sizeof f.path);
+  if (f.path_too_long) f.path[0] = '\0';
 }
 
 void BindFbbFile(TextFile& f, std::string_view dos_name) {
-  Assign(f.name, dos_name);
   f.standard = false;
-  f.path_too_long = !ResolveFbbFile(f.name, f.path, sizeof f.path);
+  f.path_too_long = !ResolveFbbFile(dos_name, f.path, sizeof f.path);
   if (f.path_too_long) f.path[0] = '\0';
 }
 
@@ -326,10 +323,8 @@ int EraseFile(TextFile& f) {
 }
 
 int FileSize(std::string_view path, std::int64_t* size) {
-  path = CutToDosName(path);
-  char p[kDosNameLimit + 1];
-  std::memcpy(p, path.data(), path.size());
-  p[path.size()] = '\0';
+  char p[kMaxPath];
+  if (!NativePath(path, p, sizeof p)) return ErrnoToCode(ENAMETOOLONG, nullptr);
   int fd;
   for (;;) {
     fd = ::open(p, O_RDWR | O_CLOEXEC);

@@ -43,9 +43,8 @@ inline constexpr std::size_t kImportLineSize = 1024;
 enum class ChannelState : std::uint8_t { kClosed, kReading, kWriting };
 
 struct TextFile {
-  BoundedString<kDosNameLimit> name;  // as bound, cut to 79 characters
-  char path[kMaxPath] = {};           // the native path opened
-  bool standard = false;              // bound to the empty name: stdin / stdout
+  char path[kMaxPath] = {};  // the native path opened
+  bool standard = false;     // bound to the empty name: stdin / stdout
   bool path_too_long = false;
   bool owns_fd = false;
   ChannelState state = ChannelState::kClosed;
@@ -65,7 +64,7 @@ struct TextFile {
   char buffer[kChannelBufferSize];
 };
 
-// Binds a closed channel to a native path, cut to 79 characters.
+// Binds a closed channel to a native path, used whole.
 void Bind(TextFile& f, std::string_view name);
 // Binds a closed channel to one of the fixed files in FBB's directory.
 void BindFbbFile(TextFile& f, std::string_view dos_name);
@@ -109,7 +108,7 @@ void SetImportMode(TextFile& f, bool on);
 // Deletes the file the closed channel is bound to; a missing file is code 2.
 int EraseFile(TextFile& f);
 
-// Size in bytes of the file at path (cut to 79), through an open for reading
+// Size in bytes of the file at path, through an open for reading
 // and writing: a file that cannot be opened for writing fails.
 int FileSize(std::string_view path, std::int64_t* size);
 

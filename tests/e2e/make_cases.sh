@@ -604,8 +604,18 @@ EOF
   } | put expect/cwd/mail.in
 }
 empty_bulletin_case hold-empty-bulletin-qq0bbb 012349.mes @MSG@012349.mes
-long_name=012349_$(repeat n 52)
-empty_bulletin_case hold-empty-bulletin-path-cut-to-79 "$long_name" "@MSG@${long_name}_is_cut_off_here"
+
+# A message path is used whole, however long: a file at its first 79
+# characters (a clean bulletin) is not judged in its place.
+new_case hold-long-path-used-whole
+long_name=m_$(repeat n 57)_and_the_rest_of_the_name.mes
+args "@MSG@$long_name" B QQ9ZZZ ALL 0
+config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
+msg_swap | keep "cwd/$long_name"
+msg_clean | keep "cwd/${long_name:0:59}"
+expect_exit 3
+row_summary '       BD    331 ALL    QQ9ZZZ 4712_QQ9ZZZ   4712_QQ9YYY   BID                ' >"$case_dir/expect/$console"
+new_log '' B D 331 ALL QQ9ZZZ 4712_QQ9ZZZ 4712_QQ9YYY BID | put expect/fbb/HELDLOG.REP
 
 # Swapped BIDs hold even a 7PLUS file. The second BID, in lower case, equals
 # the first once upper-cased; the third differs. The Morse alarm sounds.
@@ -619,7 +629,8 @@ new_log '' B D 331 ALL QQ9ZZZ 4712_QQ9ZZZ 4712_QQ9YYY BID | put expect/fbb/HELDL
 
 # Rule table, on a BBS without notices: name, exit code, message file,
 # type, recipient, the message's bytes (printf format), its row and, when
-# held, the reasons in the log. Short paths give an empty message number.
+# held, the reasons in the log. FBB ends every message with a line end, so
+# the last one is passed over in the t-run; two end it.
 while IFS='|' read -r name code file type to bytes row reasons; do
   new_case "$name"
   args "$file" "$type" QQ9ZZZ "$to" 0
@@ -640,6 +651,8 @@ accept-private-one-garbage-char|0|p1.mes|P|QQ9YYY|Hello Bob\x01\r\n|       P    
 hold-private-two-garbage-chars|3|p2.mes|P|QQ9YYY|Hello Bo\x01\x02\r\n|       P      12 QQ9YYY QQ9ZZZ                             Garbage            |Garbage
 hold-t-run-of-six|3|t6.mes|B|ALL|This is a test tttttt|       B      21 ALL    QQ9ZZZ                             tttt               |tttt
 accept-t-run-of-five|0|t5.mes|B|ALL|This is a test ttttt|       B      20 ALL    QQ9ZZZ                                                |
+hold-t-run-before-the-final-line-end|3|t6e.mes|B|ALL|This is a test tttttt\r\n|       B      23 ALL    QQ9ZZZ                             tttt               |tttt
+accept-t-run-before-two-line-ends|0|t6ee.mes|B|ALL|This is a test tttttt\r\n\r\n|       B      25 ALL    QQ9ZZZ                                                |
 EOF
 
 # A sender longer than 20 characters: the row shows its first 20, the log

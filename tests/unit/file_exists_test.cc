@@ -89,15 +89,16 @@ TEST_F(FileExistsTest, RelativePathsStartAtTheCurrentDirectory) {
   EXPECT_FALSE(none);
 }
 
-TEST_F(FileExistsTest, PathIsCutTo79) {
+TEST_F(FileExistsTest, PathIsUsedWhole) {
+  // A file at the first 79 characters is no decoy for a longer path.
   const std::string name79 = Path(std::string(79 - Path("").size(), 'f'));
   WriteFile(name79, "x");
-  EXPECT_TRUE(FileExists(name79 + "/whatever/follows"));
-  EXPECT_TRUE(FileExists(name79.substr(0, 78) + "?" + "more"));
-  // A longer name that exists in full is not found through its cut form.
-  const std::string name85 = Path(std::string(85 - Path("").size(), 'g'));
-  WriteFile(name85, "x");
-  EXPECT_FALSE(FileExists(name85));
+  EXPECT_FALSE(FileExists(name79 + "/whatever/follows"));
+  EXPECT_FALSE(FileExists(name79.substr(0, 78) + "?" + "more"));
+  const std::string name200 = Path(std::string(200 - Path("").size(), 'g'));
+  WriteFile(name200, "x");
+  EXPECT_TRUE(FileExists(name200));
+  EXPECT_TRUE(FileExists(name200.substr(0, 150) + "*"));
 }
 
 struct MatchCase {

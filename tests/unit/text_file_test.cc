@@ -197,16 +197,15 @@ TEST(TextFileWriteTest, StandardChannelsStayOpenAfterClose) {
   EXPECT_EQ(ReadFile(dir.File("stdout.txt")), "one\r\ntwo\r\n");
 }
 
-TEST(TextFileTest, NameIsCutTo79Characters) {
+TEST(TextFileTest, NativeNameIsUsedWhole) {
   ScratchDir dir;
   std::string name = dir.File("");
-  name += std::string(90 - name.size(), 'n');
+  name += std::string(250 - name.size(), 'n');
   auto f = NewChannel(name);
-  EXPECT_EQ(f->name.length, 79);
   ASSERT_EQ(Create(*f), 0);
   EXPECT_EQ(Close(*f), 0);
-  EXPECT_TRUE(testing::Exists(name.substr(0, 79)));
-  EXPECT_FALSE(testing::Exists(name));
+  EXPECT_TRUE(testing::Exists(name));
+  EXPECT_FALSE(testing::Exists(name.substr(0, 79)));
 }
 
 TEST(TextFileTest, WrongStateCodes) {
@@ -305,7 +304,8 @@ TEST(TextFileTest, FileSize) {
   } const cases[] = {
       {dir.File("five.txt"), 0, 5},
       {dir.File("empty.txt"), 0, 0},
-      {name79 + "-cut-off", 0, 3},  // cut to 79 like a channel name
+      {name79, 0, 3},
+      {name79 + "-is-another-file", kFileNotFound, -1},  // used whole
       {dir.File("missing.txt"), kFileNotFound, -1},
       {dir.File("nodir/five.txt"), kPathNotFound, -1},
       {dir.File("sub"), kAccessDenied, -1},
