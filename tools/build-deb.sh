@@ -168,7 +168,7 @@ if command -v systemd-analyze >/dev/null; then
 else
   echo "build-deb: no systemd-analyze here; the units are not verified"
 fi
-check "the timer is daily and persistent" \
+check "the timer runs every day at 06:00" \
   grep -q -x -e 'OnCalendar=\*-\*-\* 06:00:00' $units/msgsieve-report.timer
 check "the timer catches up on a missed run" grep -q -x 'Persistent=true' $units/msgsieve-report.timer
 check "the timer is not enabled" test ! -e /etc/systemd/system/timers.target.wants/msgsieve-report.timer
