@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Checks the install rules: builds the preset "package", installs it with
-# `cmake --install --prefix` into a scratch staging directory, and checks that
+# Checks the install rules: builds the preset "package" (prefix /usr),
+# installs it with DESTDIR into a scratch staging directory, and checks that
 # exactly the expected files land there, that the staged filter runs (its
-# usage banner), that the manual pages are gzip-compressed, and that both
-# pages, source and installed, pass `man --warnings` with every groff warning
-# on. Prints "N passed, N failed" and exits non-zero on a failure.
+# usage banner), that the manual pages and the sysop guide are
+# gzip-compressed, that the report's files name the installed paths, and that
+# both pages, source and installed, pass `man --warnings` with every groff
+# warning on. Prints "N passed, N failed" and exits non-zero on a failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 me=check-install
@@ -18,31 +19,54 @@ cmake --build --preset package -j "$(nproc)" >/dev/null
 
 stage=$(mktemp -d "${TMPDIR:-/tmp}/msgsieve-stage.XXXXXX")
 trap 'rm -rf "$stage" "$stage.banner"' EXIT
-cmake --install build/package --prefix "$stage" >/dev/null
+# The settings file goes to /etc, outside the prefix: DESTDIR keeps it in the
+# staging directory too.
+DESTDIR=$stage cmake --install build/package >/dev/null
 
-expected="sbin/msgsieve
-share/doc/msgsieve/changelog.Debian.gz
-share/doc/msgsieve/copyright
-share/man/man5/msgsieve.cfg.5.gz
-share/man/man8/msgsieve.8.gz"
-[ -f examples/fbb/MSGSIEVE.CFG ] && expected+=$'\nshare/doc/msgsieve/examples/MSGSIEVE.CFG'
-expected=$(sort <<<"$expected")
+expected=$(sort <<<"etc/default/msgsieve
+usr/lib/systemd/system/msgsieve-report.service
+usr/lib/systemd/system/msgsieve-report.timer
+usr/libexec/msgsieve/msgsieve-report
+usr/sbin/msgsieve
+usr/share/doc/msgsieve/changelog.Debian.gz
+usr/share/doc/msgsieve/copyright
+usr/share/doc/msgsieve/error-locations.md
+usr/share/doc/msgsieve/examples/MSGSIEVE.CFG
+usr/share/doc/msgsieve/examples/cron.d/msgsieve
+usr/share/doc/msgsieve/sysop-guide.md.gz
+usr/share/lintian/overrides/msgsieve
+usr/share/man/man5/msgsieve.cfg.5.gz
+usr/share/man/man8/msgsieve.8.gz")
 actual=$(cd "$stage" && find . ! -type d | sed 's|^\./||' | sort)
 check "installed files: expected
 $expected
 got
 $actual" test "$actual" = "$expected"
 
-check "sbin/msgsieve is executable" test -x "$stage/sbin/msgsieve"
+check "usr/sbin/msgsieve is executable" test -x "$stage/usr/sbin/msgsieve"
 banner_ok() {
-  "$stage/sbin/msgsieve" >"$stage.banner" && [ "$(wc -l <"$stage.banner")" = 12 ] && has_banner "$stage.banner"
+  "$stage/usr/sbin/msgsieve" >"$stage.banner" && [ "$(wc -l <"$stage.banner")" = 12 ] && has_banner "$stage.banner"
 }
 check "the staged filter prints its 12-line banner and exits 0" banner_ok
 
-if [ -f examples/fbb/MSGSIEVE.CFG ]; then
-  check "the example configuration is installed unchanged" \
-    cmp -s examples/fbb/MSGSIEVE.CFG "$stage/share/doc/msgsieve/examples/MSGSIEVE.CFG"
-fi
+doc=$stage/usr/share/doc/msgsieve
+check "the packaged example configuration is installed unchanged" \
+  cmp -s packaging/MSGSIEVE.CFG "$doc/examples/MSGSIEVE.CFG"
+check "the sysop guide is a gzip file" gzip -t "$doc/sysop-guide.md.gz"
+guide_ok() {  # the README's sysop guide, and nothing after it
+  local guide
+  guide=$(gzip -dc "$doc/sysop-guide.md.gz")
+  grep -q -x '# msgsieve sysop guide' <<<"$guide" && grep -q -x '#### 5. Schedule the held-mail report' <<<"$guide" &&
+    ! grep -q -e '^## ' <<<"$guide"
+}
+check "the sysop guide holds the README's sysop guide section" guide_ok
+script=$stage/usr/libexec/msgsieve/msgsieve-report
+check "the start script reads /etc/default/msgsieve" grep -q -x "defaults='/etc/default/msgsieve'" "$script"
+check "the start script runs /usr/sbin/msgsieve" grep -q -x "msgsieve='/usr/sbin/msgsieve'" "$script"
+check "the service starts the start script" \
+  grep -q -x 'ExecStart=/usr/libexec/msgsieve/msgsieve-report' "$stage/usr/lib/systemd/system/msgsieve-report.service"
+check "the start script is executable" test -x "$script"
+check "the start script is a valid sh script" sh -n "$script"
 
 lint() {  # lint <page>: no groff or man warning at all
   local err
@@ -51,12 +75,12 @@ lint() {  # lint <page>: no groff or man warning at all
 }
 for page in man/msgsieve.8 man/msgsieve.cfg.5; do
   name=$(basename "$page")
-  installed=$stage/share/man/man${name##*.}/$name.gz
+  installed=$stage/usr/share/man/man${name##*.}/$name.gz
   check "$name.gz is a gzip file" gzip -t "$installed"
   check "$name.gz holds $page" cmp -s <(gzip -dc "$installed") "$page"
   check "$page lints clean" lint "$page"
   check "$name.gz lints clean" lint "$installed"
 done
-check "changelog.Debian.gz is a gzip file" gzip -t "$stage/share/doc/msgsieve/changelog.Debian.gz"
+check "changelog.Debian.gz is a gzip file" gzip -t "$doc/changelog.Debian.gz"
 
 finish

@@ -1,5 +1,5 @@
 # Shell helpers shared by tools/check-install.sh, tools/build-deb.sh and
-# tools/test-arm64.sh; sourced, not run. The caller sets `me` to its name.
+# tools/test-cross.sh; sourced, not run. The caller sets `me` to its name.
 
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 

@@ -2,7 +2,8 @@
 # Builds msgsieve and runs every test: unit and end-to-end tests, injected
 # faults, stress, the integration test against the real FBB daemon, the whole
 # suite again under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# install and Debian package checks, and the arm64 build under emulation.
+# install and Debian package checks (amd64, arm64 and armhf), and the arm64
+# and armhf builds under emulation.
 # Installs what the build and the tests need from Debian's packages when it
 # is missing (as root).
 set -euo pipefail
@@ -22,4 +23,5 @@ ctest --preset asan -j "$jobs" -LE 'fbb|stress'
 
 bash tools/check-install.sh
 bash tools/build-deb.sh
-bash tools/test-arm64.sh
+bash tools/test-cross.sh arm64
+bash tools/test-cross.sh armhf
