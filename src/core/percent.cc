@@ -1,27 +1,36 @@
 #include "core/percent.h"
 
+#include <bit>
+
 namespace msgsieve {
 
 namespace {
 
-using u128 = unsigned __int128;
-
-int BitLength(u128 x) {
-  int n = 0;
-  while (x != 0) {
-    ++n;
-    x >>= 1;
+// q and r of (part * 2^k) / whole, by long division one bit of the shift at
+// a time, so that nothing wider than 64 bits is needed (32-bit ARM has no
+// 128-bit integers). The callers keep q below 2^41.
+void DivideShifted(std::uint64_t part, int k, std::uint64_t whole, std::uint64_t& q,
+                   std::uint64_t& r) {
+  q = part / whole;
+  r = part % whole;
+  for (int i = 0; i < k; ++i) {
+    const bool carry = (r >> 63) != 0;
+    r <<= 1;
+    q <<= 1;
+    if (carry || r >= whole) {
+      r -= whole;
+      q |= 1;
+    }
   }
-  return n;
 }
 
 // x rounded to 40 significant bits, ties away from zero.
-u128 RoundTo40Bits(u128 x) {
-  int bits = BitLength(x);
+std::uint64_t RoundTo40Bits(std::uint64_t x) {
+  const int bits = std::bit_width(x);
   if (bits <= 40) return x;
-  int s = bits - 40;
-  u128 half = static_cast<u128>(1) << (s - 1);
-  u128 low = x & ((static_cast<u128>(1) << s) - 1);
+  const int s = bits - 40;
+  const std::uint64_t half = std::uint64_t{1} << (s - 1);
+  const std::uint64_t low = x & ((std::uint64_t{1} << s) - 1);
   x >>= s;
   if (low >= half) ++x;
   return x << s;
@@ -31,26 +40,25 @@ u128 RoundTo40Bits(u128 x) {
 
 int PercentOf(std::uint64_t part, std::uint64_t whole) {
   if (part == 0 || whole == 0) return 0;
-  // q = part / whole as m * 2^-k with 2^39 <= m < 2^40.
-  int k = 39 + BitLength(whole) - BitLength(part);
+  // q = part / whole as m * 2^-k with 2^39 <= m < 2^40; part <= whole keeps
+  // k at 39 or more.
+  int k = 39 + std::bit_width(whole) - std::bit_width(part);
   if (k < 0) k = 0;
+  std::uint64_t m, rem;
   for (;;) {
-    u128 scaled = static_cast<u128>(part) << k;
-    if (scaled / whole < (static_cast<u128>(1) << 39)) {
+    DivideShifted(part, k, whole, m, rem);
+    if (m < (std::uint64_t{1} << 39)) {
       ++k;
-    } else if (scaled / whole >= (static_cast<u128>(1) << 40)) {
+    } else if (m >= (std::uint64_t{1} << 40) && k > 0) {
       --k;
     } else {
       break;
     }
   }
-  u128 scaled = static_cast<u128>(part) << k;
-  u128 m = scaled / whole;
-  u128 rem = scaled % whole;
-  if (2 * rem >= whole) ++m;  // nearest, ties away from zero
+  if (rem >= whole - rem) ++m;  // nearest, ties away from zero
   // m may have reached 2^40; the value is the same with one bit less.
-  u128 p = RoundTo40Bits(m * 100);
-  return static_cast<int>(p >> k);
+  const std::uint64_t p = RoundTo40Bits(m * 100);
+  return k >= 64 ? 0 : static_cast<int>(p >> k);
 }
 
 }  // namespace msgsieve
