@@ -90,11 +90,25 @@ std::vector<int> TonesIn(const std::string& path) {
   return tones;
 }
 
+// An empty file in a scratch directory, standing for the input-event
+// speaker.
+struct SpeakerFile {
+  std::string dir, device;
+  SpeakerFile() {
+    char dir_template[] = "/tmp/msgsieve-alarm.XXXXXX";
+    dir = ::mkdtemp(dir_template);
+    device = dir + "/speaker";
+    std::fclose(std::fopen(device.c_str(), "wb"));
+  }
+  ~SpeakerFile() {
+    ::unlink(device.c_str());
+    ::rmdir(dir.c_str());
+  }
+};
+
 TEST(AlarmTest, PlayAlarmReturnsBeforeTheDetachedBeepEnds) {
-  char dir_template[] = "/tmp/msgsieve-alarm.XXXXXX";
-  const std::string dir = ::mkdtemp(dir_template);
-  const std::string device = dir + "/speaker";
-  std::fclose(std::fopen(device.c_str(), "wb"));
+  const SpeakerFile file;
+  const std::string& device = file.device;
   Speaker s;
   s.device_path = device.c_str();
   PlayAlarm(s, "BEEP");
@@ -109,8 +123,6 @@ TEST(AlarmTest, PlayAlarmReturnsBeforeTheDetachedBeepEnds) {
     ::usleep(20 * 1000);
   }
   EXPECT_EQ(played, (std::vector<int>{1750, 0}));
-  ::unlink(device.c_str());
-  ::rmdir(dir.c_str());
 }
 
 TEST(AlarmTest, PlayAlarmWithoutASpeakerOrInASilentModeDoesNothing) {
@@ -119,17 +131,12 @@ TEST(AlarmTest, PlayAlarmWithoutASpeakerOrInASilentModeDoesNothing) {
   PlayAlarm(missing, "CW");
   EXPECT_EQ(missing.fd, -1);
 
-  char dir_template[] = "/tmp/msgsieve-alarm.XXXXXX";
-  const std::string dir = ::mkdtemp(dir_template);
-  const std::string device = dir + "/speaker";
-  std::fclose(std::fopen(device.c_str(), "wb"));
+  const SpeakerFile file;
   Speaker off;
-  off.device_path = device.c_str();
+  off.device_path = file.device.c_str();
   PlayAlarm(off, "OFF");
-  ::usleep(100 * 1000);
-  EXPECT_TRUE(TonesIn(device).empty());
-  ::unlink(device.c_str());
-  ::rmdir(dir.c_str());
+  EXPECT_EQ(off.device, SpeakerDevice::kUnopened);  // not even opened: nothing to play on
+  EXPECT_TRUE(TonesIn(file.device).empty());
 }
 
 }  // namespace

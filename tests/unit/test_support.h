@@ -98,6 +98,33 @@ inline void OpenMessageFile(RunState& rs, const ScratchDir& dir, const std::stri
   OpenMessage(rs.params.Path, rs.io.WorkFile, rs.analysis.stats);
 }
 
+// Channels hold a large buffer: keep them on the heap.
+inline std::unique_ptr<TextFile> NewChannel(const std::string& name) {
+  auto f = std::make_unique<TextFile>();
+  Bind(*f, name);
+  return f;
+}
+
+inline std::unique_ptr<TextFile> OpenBytes(const ScratchDir& dir, const std::string& bytes) {
+  WriteFile(dir.File("in.txt"), bytes);
+  auto f = NewChannel(dir.File("in.txt"));
+  EXPECT_EQ(OpenRead(*f), 0);
+  return f;
+}
+
+inline std::string ReadLineOf(TextFile& f, std::size_t cap) {
+  char target[255];
+  unsigned char length = 0;
+  EXPECT_EQ(ReadLineRaw(f, target, cap, &length), 0);
+  return std::string(target, length);
+}
+
+inline bool IsAtEnd(TextFile& f) {
+  bool at_end = false;
+  EXPECT_EQ(AtEnd(f, &at_end), 0);
+  return at_end;
+}
+
 // The unread bytes of a channel open for reading, up to the physical end.
 inline std::string RestOf(TextFile& f) {
   std::string rest;

@@ -15,36 +15,13 @@
 namespace msgsieve {
 namespace {
 
+using testing::IsAtEnd;
+using testing::NewChannel;
+using testing::OpenBytes;
 using testing::ReadFile;
+using testing::ReadLineOf;
 using testing::ScratchDir;
 using testing::WriteFile;
-
-// Channels hold a large buffer: keep them on the heap.
-std::unique_ptr<TextFile> NewChannel(const std::string& name) {
-  auto f = std::make_unique<TextFile>();
-  Bind(*f, name);
-  return f;
-}
-
-std::unique_ptr<TextFile> OpenBytes(const ScratchDir& dir, const std::string& bytes) {
-  WriteFile(dir.File("in.txt"), bytes);
-  auto f = NewChannel(dir.File("in.txt"));
-  EXPECT_EQ(OpenRead(*f), 0);
-  return f;
-}
-
-std::string ReadLineOf(TextFile& f, std::size_t cap) {
-  char target[255];
-  unsigned char length = 0;
-  EXPECT_EQ(ReadLineRaw(f, target, cap, &length), 0);
-  return std::string(target, length);
-}
-
-bool IsAtEnd(TextFile& f) {
-  bool at_end = false;
-  EXPECT_EQ(AtEnd(f, &at_end), 0);
-  return at_end;
-}
 
 TEST(TextFileReadTest, OpenReadOnAnOpenChannelStartsAgain) {
   ScratchDir dir;
