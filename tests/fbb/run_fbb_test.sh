@@ -30,94 +30,29 @@
 # passed, 77 when it cannot run here (not root), 1 otherwise.
 
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=fbb_sandbox.sh
+. "$here/fbb_sandbox.sh"
 
 if [ "${FBB_TEST_IN_NETNS:-}" != 1 ]; then
   [ $# = 1 ] || { echo "usage: $0 path/to/msgsieve" >&2; exit 2; }
-  if [ "$(id -u)" != 0 ]; then
-    echo "run_fbb_test: skipped: needs root (network namespace, FBB package)"
-    exit 77
-  fi
-  if [ ! -x /usr/sbin/xfbbd ] || [ ! -x /usr/sbin/xfbbC ]; then
-    echo "run_fbb_test: installing Debian package fbb"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get install -y -qq fbb > /dev/null 2>&1 ||
-      { apt-get update -qq > /dev/null 2>&1 && apt-get install -y -qq fbb > /dev/null 2>&1; } || {
-      echo "run_fbb_test: could not install the Debian package fbb with apt-get;" \
-        "install it (apt-get install fbb) and run again" >&2
-      exit 1
-    }
-  fi
-  for t in unshare ip timeout stdbuf awk sed; do
-    command -v "$t" > /dev/null || { echo "run_fbb_test: needs $t" >&2; exit 1; }
-  done
-  bin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-  [ -x "$bin" ] || { echo "run_fbb_test: $1 is not an executable" >&2; exit 1; }
-  # A new PID namespace too: when the test is killed, its daemon goes with it.
-  exec unshare --net --pid --fork --kill-child \
-    env FBB_TEST_IN_NETNS=1 bash "$(cd "$(dirname "$0")" && pwd)/$(basename "$0")" "$bin"
+  fbb_enter_namespaces run_fbb_test "$0" "$1"
 fi
 
 # ---- inside the namespaces
 MSGSIEVE=$1
-here=$(cd "$(dirname "$0")" && pwd)
-
-ip link set lo up || { echo "run_fbb_test: cannot bring up loopback" >&2; exit 1; }
-if [ "$(ip -o link show | grep -vc ': lo:')" != 0 ]; then
-  echo "run_fbb_test: the namespace has interfaces besides loopback" >&2
-  exit 1
-fi
-
+fbb_loopback_only || exit 1
 WORK=$(mktemp -d /tmp/msgsieve-fbb.XXXXXX) || exit 1
-# shellcheck source=fbb_sandbox.sh
-. "$here/fbb_sandbox.sh"
+fbb_board "$WORK" QQ0BBS 6300 3286
 SIEVEDIR=$WORK/msgsieve
 OWNER=QQ0AAA  # receives the hold notices, with a copy of the message
 HELDLOG=$SIEVEDIR/HELDLOG.REP
-trap fbb_stop EXIT
-
-pass=0
-fail=0
-ok() { pass=$((pass + 1)); echo "PASS: $*"; }
-bad() { fail=$((fail + 1)); echo "FAIL: $*"; }
-check() { # check "what" command...
-  local what=$1
-  shift
-  if "$@"; then ok "$what"; else bad "$what"; fi
-}
-not() { ! "$@"; }
-finish() {
-  echo
-  echo "$pass passed, $fail failed"
-  fbb_stop
-  if [ "$fail" = 0 ] && [ "$pass" -gt 0 ] && [ "${FBB_TEST_KEEP:-}" != 1 ]; then
-    rm -rf "$WORK"
-  else
-    echo "scratch directory kept: $WORK (xfbbd.log, *.txt transcripts, msgsieve/)"
-  fi
-  [ "$fail" = 0 ] && [ "$pass" -gt 0 ]
-  exit
-}
+trap fbb_stop_all EXIT
 
 # ---- FBB, with msgsieve as its m_filter
-# msgsieve cuts its import path to 50 characters.
-if [ ${#MAILIN} -gt 50 ]; then
-  bad "import path $MAILIN is longer than 50 characters"
-  finish
-fi
 check "scratch FBB installation" fbb_make_installation
-mkdir -p "$SIEVEDIR" "$WORK/fwd"
-cat > "$FDIR/m_filter" <<EOF
-#!/bin/sh
-# FBB runs its filter with its own environment: name msgsieve's FBB directory.
-MSGSIEVE_FBB_DIR='$SIEVEDIR'
-export MSGSIEVE_FBB_DIR
-exec '$MSGSIEVE' "\$@"
-EOF
-chmod 755 "$FDIR/m_filter"
-# Notices go to the owner's call, which msgsieve accepts unread; the report
-# goes to the sysop, so FBB's filter judges it like any other mail.
-printf '%s\r\n' "# msgsieve for the FBB integration test" "$BBSCALL" "$MAILIN" OFF \
-  "$OWNER" HELDMAIL - "$SYSOPCALL" - REPORT > "$SIEVEDIR/MSGSIEVE.CFG"
+mkdir -p "$WORK/fwd"
+check "msgsieve installed as FBB's m_filter" fbb_install_msgsieve "$MSGSIEVE" "$SIEVEDIR" "$OWNER"
 
 check "xfbbd -i accepts the configuration" fbb_initialise
 check "xfbbd is running" fbb_start
@@ -174,11 +109,6 @@ import_batch() {
 }
 check "bulletins appended to FBB's import file" with_import_lock import_batch
 
-# exit_of type from to: the exit codes of m_filter runs on such messages.
-exit_of() {
-  filter_calls | awk -v t="$1" -v f="$2" -v r="$3" '$3 == t && $4 == f && $5 == r {print $1}'
-}
-notice_runs() { exit_of P "$BBSCALL" "$OWNER" | grep -c .; }
 # Held mail so far: four imported bulletins and two typed messages.
 imported_and_noticed() {
   [ "$(notice_runs)" -ge 6 ] && [ -n "$(exit_of B QQ0SWP ALL)" ] && import_file_gone
@@ -196,7 +126,6 @@ for c in QQ0GAR QQ0EMP QQ0BLK QQ0SWP; do
 done
 check "typed messages: msgsieve holds both (exit 3)" \
   test "$(exit_of P QQ0TLA "$SYSOPCALL") $(exit_of P QQ0TLB "$SYSOPCALL")" = "3 3"
-held_by_fbb() { grep -qla "$1" "$MAILDIR"/*.hld; }
 check "clean bulletin: not held by FBB" eval '! held_by_fbb QQ0CLN'
 for c in QQ0GAR QQ0EMP QQ0BLK QQ0SWP QQ0TLA QQ0TLB; do
   check "message from $c: held by FBB (*.hld)" held_by_fbb "$c"
@@ -251,20 +180,9 @@ check "console: the report is stored, to $SYSOPCALL from $BBSCALL" \
 check "no forged message was stored or filtered" \
   eval '! grep -q "QQ0EV\|QQ0F[DT]" "$WORK/messages.txt" && ! filter_calls | grep -q QQ0EV'
 
-# stored_notice call: the text of the one stored notice whose detail block
-# names this sender, or nothing when there is not exactly one.
-stored_notice() {
-  local n f found=
-  for n in $(grep "|$OWNER|$BBSCALL|HOLD: Nr" "$WORK/messages.txt" | cut -d'|' -f1); do
-    f=$(stored_text "$n")
-    grep -qa "^From\.*: $1"$'\r'"\$" "$f" && found="$found $f"
-  done
-  [ "$(echo $found | wc -w)" = 1 ] && echo $found
-}
 for c in QQ0GAR QQ0EMP QQ0BLK QQ0SWP QQ0TLA QQ0TLB QQ0DFA QQ0DFB; do
   check "notice for $c: exactly one stored" test -n "$(stored_notice $c)"
 done
-reason_in() { grep -qaF "$2" "$(stored_notice "$1")"; }
 check "notice for QQ0GAR: garbage reason" reason_in QQ0GAR "*** Mail Contains Garbage!"
 check "notice for QQ0EMP: garbage reason (an empty file)" reason_in QQ0EMP \
   "*** Mail Contains Garbage!"
