@@ -19,8 +19,10 @@ have_cmd make || need+=(make)
 # The default preset configures the unit tests too.
 have_pkg libgtest-dev || need+=(libgtest-dev)
 if [ "$build_only" = 0 ]; then
-  # The integration test runs the real FBB daemon.
+  # The integration tests run the real FBB daemon.
   { [ -x /usr/sbin/xfbbd ] && [ -x /usr/sbin/xfbbC ]; } || need+=(fbb)
+  # The forwarding tests record each session with a small relay in Python.
+  have_pkg python3 || need+=(python3)
   # The bad-input stress test measures the peak memory of runs with GNU time.
   [ -x /usr/bin/time ] || need+=(time)
 fi

@@ -344,6 +344,10 @@ notice_runs() { exit_of P "$BBSCALL" "$OWNER" | grep -c .; }
 # held_by_fbb text: one of the messages FBB keeps on hold holds text.
 held_by_fbb() { grep -qla "$1" "$MAILDIR"/*.hld; }
 
+# filter_text_in file: true when file holds text that msgsieve prints: a
+# line of its summary table (the header or its rule) or a run-time error.
+filter_text_in() { grep -qaE "Mailnr TD Size|====== == ======|Runtime error [0-9]{3} at" "$1"; }
+
 # message_list console-transcript: FBB's message list (console "LL") as
 # "number|status|to|from|subject" lines.
 message_list() {
