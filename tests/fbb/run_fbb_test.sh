@@ -19,7 +19,10 @@
 #     file ("/EX", "/AB", "SP ..." lines, a "/EX" after 79 characters, a lone
 #     LF before "/EX") stays inside its notice and forges no message;
 #   - "msgsieve /REPORT" delivers its report through FBB to the REPORT
-#     recipient and restarts the held-mail log.
+#     recipient and restarts the held-mail log;
+#   - a typed message that ends in a run of "t" is held;
+#   - a caller who types a message gets no text of the filter (FBB sends
+#     the filter's standard output to the caller's channel).
 # Typed and imported messages are delivered by FBB's own routes (telnet,
 # import file). Bodies that neither route can carry (a "/EX" or "/AB" line,
 # a lone LF) reach the filter only by compressed forwarding from a partner
@@ -87,8 +90,8 @@ telnet_message QQ0TLB "$WORK/telnet2.txt" "$(rline 7301 QQ0ONE)" "$(rline 7302 Q
 for n in 1 2; do
   # The filter's console is its standard error: nothing of it reaches the
   # connection that delivered the message.
-  check "telnet $n: the caller gets nothing of msgsieve's summary" \
-    not grep -q "Mailnr TD Size   To     From" "$WORK/telnet$n.txt"
+  check "telnet $n: the caller gets no text of the filter" \
+    not filter_text_in "$WORK/telnet$n.txt"
   check "telnet $n: FBB holds the message for the sysop" \
     grep -q "held for sysop revision" "$WORK/telnet$n.txt"
 done
@@ -234,6 +237,17 @@ report_has() { [ -n "$report" ] && grep -qa "$1" "$(stored_text "$report")"; }
 check "report: its heading" report_has "^Report of HELD Mail in $BBSCALL BBS\."
 check "report: the total of the held sizes ($held_total bytes)" \
   report_has "^ *$held_total bytes"$'\r'"\$"
+
+# ---- a typed message that ends in a run of "t" (a key held down)
+# FBB stores every message with a line end after its last line, so the run
+# is followed by CR LF. Sent last: its hold adds to no count above.
+t24=$(printf 't%.0s' {1..24})
+telnet_message QQ0TLC "$WORK/telnet3.txt" "hello sysop" "the key sticks:" "$t24"
+check "t-run message: msgsieve holds it (exit 3)" test "$(exit_of P QQ0TLC "$SYSOPCALL")" = 3
+check "t-run message: FBB holds it for the sysop" \
+  eval 'grep -q "held for sysop revision" "$WORK/telnet3.txt" && held_by_fbb QQ0TLC'
+check "t-run message: the caller gets no text of the filter" \
+  not filter_text_in "$WORK/telnet3.txt"
 
 echo
 echo "m_filter runs logged by xfbbd (exit code, message file, type, from, to):"
