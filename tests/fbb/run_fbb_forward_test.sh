@@ -176,8 +176,8 @@ compressed)
   ;;
 mbl) offer='^SB ALL @ EU < QQ0CLN ' file=binmail/temp.NN file_re=$temp ;;
 esac
-from_b() { tr '\r' '\n' < "$SESSION.out"; }
-check "B offered the bulletins in $MODE mode" eval 'from_b | grep -qa "$offer"'
+b_sent() { tr '\r' '\n' < "$SESSION.out" | grep -qa "$1"; } # b_sent regex: B sent such a line
+check "B offered the bulletins in $MODE mode" b_sent "$offer"
 check "A's filter read each bulletin from $file" \
   test "$(filter_calls | grep -Ec "^[0-9]+ $VAR/$file_re B QQ0(CLN|SWP|GAR) ALL 0\$")" = 3
 check "clean bulletin: msgsieve accepts it (exit 0)" test "$(exit_of B QQ0CLN ALL)" = 0
@@ -204,8 +204,8 @@ case $MODE in # B's last line in a session that ended well
 plain | compressed) last=FQ ;; # A has nothing for B (FF), B quits
 mbl) last='F>' ;;              # B hands over; A has nothing and hangs up
 esac
-check "A sent B no text of its filter" eval '! filter_text_in "$SESSION.in"'
-check "B sent A no protocol error" eval '! from_b | grep -qa "Protocol error"'
+check "A sent B no text of its filter" not filter_text_in "$SESSION.in"
+check "B sent A no protocol error" not b_sent "Protocol error"
 # B's last bytes, less line ends (a compressed text before FQ ends in none).
 ends_with() { [ "$(tail -c 4 "$1" | tr -d '\r\n' | tail -c ${#2})" = "$2" ]; }
 check "the session ended with B's $last" ends_with "$SESSION.out" "$last"
