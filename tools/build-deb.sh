@@ -119,8 +119,11 @@ for arch in "${cross[@]}"; do
   pi_hold() {
     local fbb=$scratch/fbb-$arch rc=0
     good_fbb_dir "$fbb" "$fbb/mail.in"
-    MSGSIEVE_FBB_DIR=$fbb run_pi "$scratch/swapped.mes" B QQ9ZZZ ALL 0 >"$scratch/out-$arch" || rc=$?
-    [ "$rc" = 3 ] && grep -q '4711_QQ9ZZZ   4711_QQ9YYY   BID' "$scratch/out-$arch" &&
+    # A filter run's console is its standard error; standard output stays empty.
+    MSGSIEVE_FBB_DIR=$fbb run_pi "$scratch/swapped.mes" B QQ9ZZZ ALL 0 >"$scratch/stdout-$arch" \
+      2>"$scratch/out-$arch" || rc=$?
+    [ "$rc" = 3 ] && [ ! -s "$scratch/stdout-$arch" ] &&
+      grep -q '4711_QQ9ZZZ   4711_QQ9YYY   BID' "$scratch/out-$arch" &&
       grep -q '^SP QQ0SYS < QQ1BBB' "$fbb/mail.in"
   }
   check "$arch: a bulletin with a swapped BID is held, with a notice" pi_hold
