@@ -315,5 +315,82 @@ TEST(ReadConfigDeathTest, FileThatCannotBeOpenedEndsTheRun) {
   EXPECT_EQ(testing::ReadFile(out), "Runtime error 004 at 0002:0101.\r\n");
 }
 
+// The line form, fed lines without a file: what it takes, when it stops
+// asking, and what FinishConfig completes.
+TEST(TakeConfigLineTest, TakesValuesSkipsCommentsAndCompletesTheGroup) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::size_t lines_wanted;  // lines taken before it asked for no more
+    std::string bbs, import, alarm;
+    std::vector<Entry> entries;
+  } const cases[] = {
+      {"no lines at all", {}, 0, "", "", "OFF", {kEmpty}},
+      {"comment lines and an empty line after one are skipped",
+       {"#c", "", "QQ0AAA", "#", "", "mail.in", "CW", "QQ1XXX", "HELDMAIL", "REPORT"},
+       10,
+       "QQ0AAA",
+       "mail.in",
+       "CW",
+       {{"QQ1XXX", "HELDMAIL", "REPORT"}}},
+      {"an empty line after a value is a value",
+       {"QQ0AAA", "", "BEEP"},
+       3,
+       "QQ0AAA",
+       "",
+       "BEEP",
+       {kEmpty}},
+      {"a keyword line may begin with #, the call after it may not be empty",
+       {"B", "i", "OFF", "QQ1XXX", "#held", "#rep", "", "QQ2YYY", "x", "y"},
+       10,
+       "B",
+       "i",
+       "OFF",
+       {{"QQ1XXX", "#held", "#rep"}, {"QQ2YYY", "x", "y"}}},
+      {"a comment after the last group begins one more",
+       {"B", "i", "OFF", "QQ1XXX", "HELDMAIL", "REPORT", "# more"},
+       7,
+       "B",
+       "i",
+       "OFF",
+       {{"QQ1XXX", "HELDMAIL", "REPORT"}, kEmpty}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FilterConfig got;
+    ConfigReader reader;
+    StartConfig(got, reader);
+    std::size_t taken = 0;
+    for (const std::string& line : c.lines) {
+      ++taken;
+      if (!TakeConfigLine(reader, line, got)) break;
+    }
+    EXPECT_EQ(taken, c.lines_wanted);
+    FinishConfig(reader, got);
+    EXPECT_EQ(got.BbsCall.View(), c.bbs);
+    EXPECT_EQ(got.ImportPath.View(), c.import);
+    EXPECT_EQ(got.AlarmMode.View(), c.alarm);
+    std::vector<Entry> entries;
+    for (int n = 0; n < got.EntryCount; ++n) {
+      const NoticeEntry& e = got.Entries[n];
+      entries.push_back(
+          {std::string(e.To), std::string(e.HeldKeyword), std::string(e.ReportKeyword)});
+    }
+    EXPECT_EQ(entries, c.entries);
+  }
+}
+
+TEST(TakeConfigLineTest, AsksForNoMoreAfterTheFifthGroup) {
+  FilterConfig got;
+  ConfigReader reader;
+  StartConfig(got, reader);
+  int taken = 0;
+  while (TakeConfigLine(reader, "X", got)) ++taken;
+  EXPECT_EQ(taken + 1, 3 + 3 * kMaxEntries);
+  EXPECT_FALSE(TakeConfigLine(reader, "more", got));
+  FinishConfig(reader, got);
+  EXPECT_EQ(got.EntryCount, kMaxEntries);
+}
+
 }  // namespace
 }  // namespace msgsieve

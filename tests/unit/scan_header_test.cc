@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -108,6 +109,36 @@ TEST(ScanHeaderTest, LogThatCannotBeCreatedEndsTheRun) {
         ScanHeader(rs->io.WorkFile, rs->io.LineBuffer, rs->analysis.stats, &rs->io.RLinesFile);
       },
       5, "0003:0311");
+}
+
+// The line form, fed lines without a file.
+TEST(TakeHeaderLineTest, CountsTheBlockAndFindsWhereTheBodyBegins) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::size_t lines_wanted;
+    std::int64_t r_lines;
+    bool body_at_separator;
+  } const cases[] = {
+      {"header, separator, sender block", {"R:1", "R:2", "", "From: X", "To", "body"}, 5, 2, false},
+      {"no sender block: the body begins at the separator", {"R:1", "", "Hello", "x"}, 3, 1, true},
+      {"no header at all", {"Hello", "World", "x"}, 2, 0, true},
+      {"an R: line after the separator is body", {"R:1", "A", "R:2"}, 3, 1, true},
+      {"r: in lower case is no header line", {"r:1", "From: X", "To", "x"}, 3, 0, false},
+      {"the input ends in the header block", {"R:1", "R:2"}, 2, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeaderScan scan;
+    std::size_t taken = 0;
+    for (const std::string& line : c.lines) {
+      ++taken;
+      if (!TakeHeaderLine(scan, line)) break;
+    }
+    EXPECT_EQ(taken, c.lines_wanted);
+    EXPECT_EQ(scan.RLineCount, c.r_lines);
+    EXPECT_EQ(scan.body_at_separator, c.body_at_separator);
+  }
 }
 
 }  // namespace
