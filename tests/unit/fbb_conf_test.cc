@@ -1,0 +1,85 @@
+#include "core/fbb_conf.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "test_support.h"
+
+namespace msgsieve {
+namespace {
+
+struct ImportLineCase {
+  const char* line;
+  bool sets_import;
+  const char* value;
+};
+
+// What fbbgetconf import prints for a fbb.conf with that line: FBB takes a
+// key by its first four letters in any case, and the value after the first
+// "=" and the blanks after it, to the end of the line.
+TEST(FbbConfTest, ImportLine) {
+  const ImportLineCase cases[] = {
+      {"import = /var/ax25/fbb/mail/mail.in", true, "/var/ax25/fbb/mail/mail.in"},
+      {"IMPORT=/a/b", true, "/a/b"},
+      {"  import   =   /a/b  ", true, "/a/b  "},
+      {"\timport\t=\t/a/b\t", true, "/a/b\t"},
+      {"import = /a/b # not a comment", true, "/a/b # not a comment"},
+      {"import = /a\r", true, "/a\r"},
+      {"import = /a=b", true, "/a=b"},
+      {"import == /a", true, "= /a"},
+      {"import := /a", true, "/a"},
+      {"impor = /a", true, "/a"},
+      {"importxyz=/a", true, "/a"},
+      {"import /a/b", true, ""},
+      {"import: /a", true, ""},
+      {"import = ", true, ""},
+      {"imp = /a", false, ""},
+      {"#import = /a", false, ""},
+      {" # import = /a", false, ""},
+      {"xyz import = /a", false, ""},
+      {"fdir = /usr/lib/x86_64-linux-gnu/fbb/filter", false, ""},
+      {"", false, ""},
+  };
+  for (const ImportLineCase& c : cases) {
+    std::string_view value = "untouched";
+    EXPECT_EQ(FbbConfImportLine(c.line, &value), c.sets_import) << c.line;
+    if (c.sets_import) {
+      EXPECT_EQ(value, c.value) << c.line;
+    }
+  }
+}
+
+// MSGSIEVE_FBB_CONF names the file to read instead of asking FBB; the last
+// import line counts.
+TEST(FbbConfTest, OverrideFile) {
+  testing::ScratchDir dir;
+  const std::string conf = dir.File("fbb.conf");
+  ::setenv(kFbbConfOverride, conf.c_str(), 1);
+  FbbImportSetting s;
+
+  testing::WriteFile(conf,
+                     "# FBB\nimport = /old/mail.in\ncallsign = QQ0BBB\nImport = /new/mail.in\n");
+  FindFbbImportSetting(s);
+  EXPECT_EQ(s.source, FbbImportSource::kFile);
+  EXPECT_TRUE(s.from_override);
+  EXPECT_TRUE(s.has_value);
+  EXPECT_EQ(s.value.View(), "/new/mail.in");
+  EXPECT_STREQ(s.file, conf.c_str());
+
+  testing::WriteFile(conf, "callsign = QQ0BBB\n#import = /x\n");
+  FindFbbImportSetting(s);
+  EXPECT_EQ(s.source, FbbImportSource::kFile);
+  EXPECT_FALSE(s.has_value);
+
+  ::setenv(kFbbConfOverride, dir.File("missing.conf").c_str(), 1);
+  FindFbbImportSetting(s);
+  EXPECT_EQ(s.source, FbbImportSource::kNotFound);
+  EXPECT_TRUE(s.from_override);
+  EXPECT_EQ(s.error, ENOENT);
+  ::unsetenv(kFbbConfOverride);
+}
+
+}  // namespace
+}  // namespace msgsieve
