@@ -83,19 +83,23 @@ void FinishConfig(ConfigReader& r, FilterConfig& c) {
   while ((r.next - kHeadLines) % kGroupLines != 0) Store(r.next++, "", c);
 }
 
-void ReadConfig(TextFile& work, Text255& line, FilterConfig& c) {
+ConfigFileFacts ReadConfig(TextFile& work, Text255& line, FilterConfig& c) {
+  ConfigFileFacts facts;
   ConfigReader reader;
   StartConfig(c, reader);
-  if (!FbbFileExists(kConfigFileName)) return;
+  if (!FbbFileExists(kConfigFileName)) return facts;
+  facts.found = true;
   BindFbbFile(work, kConfigFileName);
   Check(OpenRead(work), CheckSite::kConfigOpen);
   bool more;
   do {
     CheckedReadLine(work, line, CheckSite::kConfigRead);
+    if (line.View().find('\n') != std::string_view::npos) facts.lone_lf = true;
     more = TakeConfigLine(reader, line, c);
   } while (more && !CheckedAtEnd(work, CheckSite::kConfigRead));
   FinishConfig(reader, c);
   Check(Close(work), CheckSite::kConfigClose);
+  return facts;
 }
 
 }  // namespace msgsieve

@@ -45,8 +45,14 @@ bool TakeConfigLine(ConfigReader& reader, std::string_view line, FilterConfig& c
 // The file ended: fills what is still to come with empty values.
 void FinishConfig(ConfigReader& reader, FilterConfig& config);
 
+// What reading the file showed beyond its values, for the run's warning.
+struct ConfigFileFacts {
+  bool found = false;    // the file exists (a missing one is no error)
+  bool lone_lf = false;  // a line as read holds an LF: lines end in LF alone
+};
+
 // Reads the configuration file through work and line into config.
-void ReadConfig(TextFile& work, Text255& line, FilterConfig& config);
+ConfigFileFacts ReadConfig(TextFile& work, Text255& line, FilterConfig& config);
 
 }  // namespace msgsieve
 

@@ -69,9 +69,7 @@ void WriteHoldNotices(const MessageParams& p, const MessageAnalysis& a, const Fi
 void SendHoldNotices(const MessageParams& p, const MessageAnalysis& a, FilterConfig& c,
                      ReportRow& row, RunChannels& io) {
   if (!c.WantHeldNotice) {
-    bool default_board = false;
-    for (std::string_view bbs : kDefaultNoticeBoards) default_board |= Equal(c.BbsCall, bbs);
-    if (!default_board) return;
+    if (!SendsDefaultNotice(c)) return;
     NoticeEntry& only = c.Entries[0];
     Assign(only.To, kOwnerCall);
     Assign(only.HeldKeyword, kHeldKeyword);

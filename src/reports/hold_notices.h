@@ -14,6 +14,7 @@
 
 #include "analysis/mail_stats.h"
 #include "config/filter_config.h"
+#include "config/notice_recipients.h"
 #include "core/fbb_host.h"
 #include "core/io_error.h"
 #include "core/message_params.h"
@@ -29,9 +30,6 @@ void BeginImportMessage(TextFile& out, std::string_view to, std::string_view fro
                         std::string_view subject, CheckSite site);
 // Leaves import mode and writes "/EX".
 void EndImportMessage(TextFile& out, CheckSite site);
-
-// Boards that send one notice to the owner when no entry asks for notices.
-inline constexpr std::string_view kDefaultNoticeBoards[] = {"QQ0BBB", "QQ0CCC", kOwnerCall};
 
 // The hold notices of a held message: to the configured "HELDMAIL" entries,
 // or on the default notice boards to the owner alone (entry 1 of config is

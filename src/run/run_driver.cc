@@ -11,11 +11,13 @@
 #include "reports/held_report.h"
 #include "reports/hold_notices.h"
 #include "reports/summary.h"
+#include "run/options.h"
 #include "run/run_state.h"
 
 namespace msgsieve {
 
 int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
+  if (IsSysopCommand(argc, argv)) return RunSysopCommand(rs, argc, argv);
   rs.command_line = ParseCommandLine(argc, argv);
   if (ArgCount(rs.command_line) == 0) {
     ShowUsage(rs.io.WorkFile);

@@ -10,7 +10,8 @@ namespace msgsieve {
 struct RunState;
 
 // Runs once on a fresh run state; gives the exit code: 0 accepts (and ends
-// every run that judges no message), 3 holds.
+// every run that judges no message), 3 holds. A sysop's command
+// (run/options.h) gives its own.
 int RunMsgsieve(RunState& rs, int argc, const char* const* argv);
 
 }  // namespace msgsieve

@@ -798,6 +798,10 @@ report_message QQ0AAA '0000-00-00, 00.00.00' '           40000 bytes' <<'EOF' | 
  12353 P   20000 SYSOP  QQ9YYY                             CR+LF              |
 EOF
 
+# --- the sysop's commands ------------------------------------------------------------
+
+. "$here/option_cases.sh"
+
 # --- check mode ------------------------------------------------------------------------
 
 if [ $check = 1 ]; then

@@ -47,21 +47,44 @@ msg=$cwd/
 mkdir "$cwd" "$fbb" "$root/out"
 [ -d "$case_dir/fbb" ] && cp -R "$case_dir/fbb/." "$fbb/"
 [ -d "$case_dir/cwd" ] && cp -R "$case_dir/cwd/." "$cwd/"
+user=$(id -un)
 
-# Replaces the tokens of a text: @MSG@, @CWD@, @FBB@ and, when given, @NOW@.
+# Replaces the tokens of a text: @MSG@, @CWD@, @FBB@, @ROOT@, @USER@ and,
+# when given, @NOW@.
 subst() {  # file now
   local f=$1 now=${2-}
-  local -a e=(-e "s|@MSG@|$msg|g" -e "s|@CWD@|$cwd|g" -e "s|@FBB@|$fbb|g")
+  local -a e=(-e "s|@MSG@|$msg|g" -e "s|@CWD@|$cwd|g" -e "s|@FBB@|$fbb|g" -e "s|@ROOT@|$root|g"
+    -e "s|@USER@|$user|g")
   [ -n "$now" ] && e+=(-e "s|@NOW@|$now|g")
   sed "${e[@]}" "$f"
 }
 
+# Inputs that name the scratch directories get their tokens replaced.
+if [ -f "$case_dir/tokens" ]; then
+  while IFS= read -r f; do
+    case $f in
+      fbb/*) target=$fbb/${f#fbb/} ;;
+      cwd/*) target=$cwd/${f#cwd/} ;;
+      *) die "tokens: $f is not under fbb/ or cwd/" ;;
+    esac
+    subst "$target" >"$root/token.tmp"
+    cat "$root/token.tmp" >"$target"
+  done <"$case_dir/tokens"
+  rm -f "$root/token.tmp"
+fi
+
 args=()
 [ -f "$case_dir/args" ] && mapfile -t args < <(subst "$case_dir/args")
+envs=()
+[ -f "$case_dir/env" ] && mapfile -t envs < <(subst "$case_dir/env")
 
 start=$(date +%s)
 set +e
-(cd "$cwd" && MSGSIEVE_FBB_DIR=$fbb exec "$bin" "${args[@]}" </dev/null >"$root/out/stdout" 2>"$root/out/stderr")
+(
+  cd "$cwd" || exit 2
+  for e in "${envs[@]}"; do export "$e"; done
+  MSGSIEVE_FBB_DIR=$fbb exec "$bin" "${args[@]}" </dev/null >"$root/out/stdout" 2>"$root/out/stderr"
+)
 rc=$?
 set -e
 end=$(date +%s)

@@ -1,0 +1,42 @@
+// What a run tells on the standard error, one line each (core/stderr_line.h),
+// so that a board whose FBB runs under systemd has it in its journal:
+//
+//   - a filter run, once, when its configuration is missing, has lines
+//     ending in LF alone, names no import path or gives nobody a notice;
+//   - a held message: "msgsieve: held <type> <from> -> <to>, <size> bytes,
+//     BID <bid>: <reasons>" (FBB has given the message no number yet; the
+//     BID is the first one of its R: lines, "-" when none has one);
+//   - a report run that finds nothing to report, or drops the held-mail
+//     records because no recipient is marked REPORT.
+#ifndef MSGSIEVE_REPORTS_RUN_WARNINGS_H_
+#define MSGSIEVE_REPORTS_RUN_WARNINGS_H_
+
+#include "analysis/mail_stats.h"
+#include "config/filter_config.h"
+#include "config/read_config.h"
+#include "core/message_params.h"
+#include "core/stderr_line.h"
+#include "reports/report_row.h"
+
+namespace msgsieve {
+
+// Puts the filter run's configuration warning into line; false when there
+// is nothing to warn of.
+bool FormatConfigWarning(const ConfigFileFacts& facts, const FilterConfig& config,
+                         StderrLine& line);
+void WarnConfigProblems(const ConfigFileFacts& facts, const FilterConfig& config);
+
+// The line of a held message; row holds the reason tags of its summary.
+void FormatHeldLine(const MessageParams& params, const MessageAnalysis& analysis,
+                    const ReportRow& row, StderrLine& line);
+void WarnHeld(const MessageParams& params, const MessageAnalysis& analysis, const ReportRow& row);
+
+// The report run found no record in the log at log_path; created tells that
+// the log was missing and has just been started.
+void WarnNothingToReport(const char* log_path, bool created);
+// The report run drops the records of the log at log_path.
+void WarnRecordsDropped(const char* log_path);
+
+}  // namespace msgsieve
+
+#endif  // MSGSIEVE_REPORTS_RUN_WARNINGS_H_
