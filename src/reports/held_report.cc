@@ -12,6 +12,7 @@
 #include "core/run_lock.h"
 #include "reports/held_log.h"
 #include "reports/hold_notices.h"
+#include "reports/run_warnings.h"
 #include "reports/summary.h"
 
 namespace msgsieve {
@@ -141,7 +142,8 @@ namespace {
 void ReportFromLog(ReportRun& rs, const ClockReading& clock) {
   TextFile& log = rs.io.WorkFile;
   BindFbbFile(log, kHeldLogFileName);
-  if (!FbbFileExists(kHeldLogFileName)) {
+  const bool created = !FbbFileExists(kHeldLogFileName);
+  if (created) {
     Check(Create(log), CheckSite::kReportLogCreate);
     WriteDateLine(log, clock, CheckSite::kReportLogWrite);
     Check(Close(log), CheckSite::kReportLogDone);
@@ -153,6 +155,7 @@ void ReportFromLog(ReportRun& rs, const ClockReading& clock) {
 
   if (LogAtEnd(rs)) {  // no record: nothing to report, the log stays
     Check(Close(log), CheckSite::kReportLogClose);
+    WarnNothingToReport(log.path, created);
     return;
   }
   // The import file is opened first, so that one that cannot be opened
@@ -171,6 +174,7 @@ void ReportFromLog(ReportRun& rs, const ClockReading& clock) {
     WriteReportMessage(rs, entry, clock, log_date, log_time);
     RewindLog(rs);
   }
+  if (!AnyEntryWantsReport(rs.config)) WarnRecordsDropped(log.path);
   Check(Close(log), CheckSite::kReportLogClose);
   Check(Close(rs.io.ReportOut), CheckSite::kReportImportClose);
 

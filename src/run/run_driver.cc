@@ -10,6 +10,7 @@
 #include "reports/held_log.h"
 #include "reports/held_report.h"
 #include "reports/hold_notices.h"
+#include "reports/run_warnings.h"
 #include "reports/summary.h"
 #include "run/options.h"
 #include "run/run_state.h"
@@ -29,11 +30,12 @@ int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
   const bool report_run = Equal(rs.params.Path, kReportSwitch);
   if (!report_run) UseConsole(kStandardError);
   InitVerdict(rs.analysis.verdict);
-  ReadConfig(rs.io.WorkFile, rs.io.LineBuffer, rs.config);
+  const ConfigFileFacts config_facts = ReadConfig(rs.io.WorkFile, rs.io.LineBuffer, rs.config);
   if (report_run) {
     RunHeldReport(rs.config, rs.io);
     return kExitAccept;
   }
+  WarnConfigProblems(config_facts, rs.config);
   const bool owner = Equal(rs.config.BbsCall, kOwnerCall);
 
   AnalyseMessage(rs.params, owner, rs.io, rs.analysis);
@@ -47,6 +49,7 @@ int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
   AppendHeldLog(rs.params, rs.analysis, rs.row, rs.io.WorkFile);
   SendHoldNotices(rs.params, rs.analysis, rs.config, rs.row, rs.io);
   UnlockRuns(run_lock);
+  WarnHeld(rs.params, rs.analysis, rs.row);
   PlayAlarm(rs.speaker, rs.config.AlarmMode);
   return kExitHold;
 }

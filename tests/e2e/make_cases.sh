@@ -112,6 +112,20 @@ new_log() {
 
 config() { crlf '# msgsieve configuration of the test BBS' "$@"; }
 
+# Lines a run writes to the standard error, each ended by LF.
+stderr_lines() { printf '%s\n' "$@" >>"$case_dir/expect/stderr"; }
+# The same for lines that come before the summary: a filter run's warning
+# about its configuration follows right after reading it.
+stderr_first() {
+  local f=$case_dir/expect/stderr
+  { printf '%s\n' "$@"; if [ -f "$f" ]; then cat "$f"; fi; } >"$f.new"
+  mv "$f.new" "$f"
+}
+# The warning of a filter run on a BBS whose configuration gives nobody a
+# notice (no HELDMAIL entry, and no board that sends the owner's notice).
+no_notice_warning='msgsieve: configuration @FBB@/MSGSIEVE.CFG: no recipient gets hold notices (msgsieve --check tells more)'
+held_line() { stderr_lines "msgsieve: held $1"; }  # "<type> <from> -> <to>, <size> bytes, BID <bid>: <reasons>"
+
 # --- messages ------------------------------------------------------------------
 
 # A bulletin with two R: lines carrying the same BID, a "From:" block and text.
@@ -223,6 +237,7 @@ EOF
 # @MSG@012346.mes B QQ9XXX ALL
 garbage_row='       B     231 ALL    QQ9XXX 4720_QQ9XXX                 Garbage            '
 garbage_record=('' B ' ' 231 ALL QQ9XXX '' '' Garbage)
+garbage_held='B QQ9XXX -> ALL, 231 bytes, BID 4720_QQ9XXX: Garbage'
 
 detail_garbage() {
   lines <<'EOF'
@@ -302,6 +317,8 @@ msg_garbage | keep cwd/012346.mes
 expect_exit 3
 row_summary '       B     231 qq0aaa QQ9XXX 4720_QQ9XXX                 Garbage            ' >"$case_dir/expect/$console"
 new_log '' B ' ' 231 qq0aaa QQ9XXX '' '' Garbage | put expect/fbb/HELDLOG.REP
+stderr_first "$no_notice_warning"
+held_line 'B QQ9XXX -> qq0aaa, 231 bytes, BID 4720_QQ9XXX: Garbage'
 
 # With further characters it is filtered too, and shown cut to 6.
 new_case owner-mail-with-suffix-filtered
@@ -310,6 +327,7 @@ config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_clean | keep cwd/012345.mes
 expect_exit 0
 row_summary '       B     269 QQ0AAA QQ9ZZZ 4711_QQ9ZZZ                                    ' >"$case_dir/expect/$console"
+stderr_first "$no_notice_warning"
 
 new_case report-switch-with-owner-mail
 args /REPORT x x QQ0AAA
@@ -341,6 +359,7 @@ config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_clean | keep cwd/012345.mes
 expect_exit 0
 row_summary '       B     269 ALL    QQ9ZZZ 4711_QQ9ZZZ                                    ' >"$case_dir/expect/$console"
+stderr_first "$no_notice_warning"
 
 # On the owner's BBS: the detail block, the summary file and the R:-line log.
 new_case accept-clean-owner-bbs
@@ -381,6 +400,7 @@ config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_7plus | keep cwd/012347.mes
 expect_exit 0
 row_summary '       BD    194 ALL    QQ9XXX 4721_QQ9XXX                 Garbage            ' >"$case_dir/expect/$console"
+stderr_first "$no_notice_warning"
 
 # --- held messages: the log and the notices --------------------------------------
 
@@ -401,6 +421,7 @@ put expect/fbb/MSGSIEVE.RPT <"$case_dir/expect/$console"
 } | put expect/fbb/RLINES.TXT
 new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
 notice_garbage_to_owner QQ0AAA | put expect/cwd/mail.in
+held_line "$garbage_held"
 
 # On QQ0CCC the default notice goes to QQ0AAA too; the console shows no
 # detail block, the notice to QQ0AAA does.
@@ -412,6 +433,7 @@ expect_exit 3
 row_summary "$garbage_row" >"$case_dir/expect/$console"
 new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
 notice_garbage_to_owner QQ0CCC | put expect/cwd/mail.in
+held_line "$garbage_held"
 
 # Elsewhere no notice: the log grows by one record and the import file is
 # not even opened (opening it for appending would cut its end-of-file mark).
@@ -430,14 +452,19 @@ row_summary "$garbage_row" >"$case_dir/expect/$console"
   cat "$case_dir/fbb/HELDLOG.REP"
   log_record "${garbage_record[@]}"
 } | put expect/fbb/HELDLOG.REP
+stderr_first "$no_notice_warning"
+held_line "$garbage_held"
 
-# Without a configuration the BBS call is empty: log only, silent.
+# Without a configuration the BBS call is empty: log only, silent, and a
+# warning.
 new_case hold-garbage-no-config
 args @MSG@012346.mes B QQ9XXX ALL 0
 msg_garbage | keep cwd/012346.mes
 expect_exit 3
 row_summary "$garbage_row" >"$case_dir/expect/$console"
 new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
+stderr_first 'msgsieve: no configuration @FBB@/MSGSIEVE.CFG: held messages bring no notice (msgsieve --check tells more)'
+held_line "$garbage_held"
 
 # One notice per exact "HELDMAIL" entry, in entry order; only the one to
 # QQ0AAA carries the detail block and the copy.
@@ -453,6 +480,7 @@ new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
   notice_garbage_to_other QQ0DDD QQ0ZZZ
   notice_garbage_to_owner QQ0ZZZ
 } | put expect/cwd/mail.in
+held_line "$garbage_held"
 
 # An import file that ends in a DOS end-of-file mark loses the mark and what
 # follows it; the notice comes right after the last message.
@@ -468,6 +496,7 @@ new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
   import_earlier
   notice_garbage_to_other QQ0DDD QQ0ZZZ
 } | put expect/cwd/mail.in
+held_line "$garbage_held"
 
 # An empty import path writes the notices to the standard output, after the
 # summary.
@@ -510,6 +539,8 @@ This is a test tttttt
 EOF
 } >"$case_dir/expect/$console"
 new_log '' B ' ' 21 ALL QQ9ZZZ '' '' tttt | put expect/fbb/HELDLOG.REP
+stderr_first 'msgsieve: configuration @FBB@/MSGSIEVE.CFG: no import path (msgsieve --check tells more)'
+held_line 'B QQ9ZZZ -> ALL, 21 bytes, BID -: tttt'
 
 # Message text cannot end the notice or start a message of its own: every
 # piece of a body line that FBB would take for "/EX", "/AB" or "/AC" gets a
@@ -522,6 +553,7 @@ msg_inject | keep cwd/spool/fbb/mail/in/xx/EX4730/m.mes
 expect_exit 3
 row_summary '       B     544 ALL    QQ9ZZZ 4730_QQ9ZZZ   4730_QQ9WWW   BID                ' >"$case_dir/expect/$console"
 new_log '' B ' ' 544 ALL QQ9ZZZ 4730_QQ9ZZZ 4730_QQ9WWW BID | put expect/fbb/HELDLOG.REP
+held_line 'B QQ9ZZZ -> ALL, 544 bytes, BID 4730_QQ9ZZZ: BID'
 {
   notice_head QQ0AAA QQ0BBB '' '*** BID is Swapped'
   lines <<'EOF'
@@ -569,6 +601,7 @@ empty_bulletin_case() {  # name, message file, its path argument
   row_summary '       B       2 ALL    QQ9ZZZ                             CR+LF              ' \
     >"$case_dir/expect/$console"
   new_log '' B ' ' 2 ALL QQ9ZZZ '' '' CR+LF | put expect/fbb/HELDLOG.REP
+  held_line 'B QQ9ZZZ -> ALL, 2 bytes, BID -: CR+LF'
   {
     notice_head QQ0AAA QQ0BBB '' '*** Mail contains only CR and LF!'
     lines <<'EOF'
@@ -616,6 +649,8 @@ msg_clean | keep "cwd/${long_name:0:59}"
 expect_exit 3
 row_summary '       BD    331 ALL    QQ9ZZZ 4712_QQ9ZZZ   4712_QQ9YYY   BID                ' >"$case_dir/expect/$console"
 new_log '' B D 331 ALL QQ9ZZZ 4712_QQ9ZZZ 4712_QQ9YYY BID | put expect/fbb/HELDLOG.REP
+stderr_first "$no_notice_warning"
+held_line 'B QQ9ZZZ -> ALL, 331 bytes, BID 4712_QQ9ZZZ: BID'
 
 # Swapped BIDs hold even a 7PLUS file. The second BID, in lower case, equals
 # the first once upper-cased; the third differs. The Morse alarm sounds.
@@ -626,6 +661,8 @@ msg_swap | keep cwd/012348.mes
 expect_exit 3
 row_summary '       BD    331 ALL    QQ9ZZZ 4712_QQ9ZZZ   4712_QQ9YYY   BID                ' >"$case_dir/expect/$console"
 new_log '' B D 331 ALL QQ9ZZZ 4712_QQ9ZZZ 4712_QQ9YYY BID | put expect/fbb/HELDLOG.REP
+stderr_first "$no_notice_warning"
+held_line 'B QQ9ZZZ -> ALL, 331 bytes, BID 4712_QQ9ZZZ: BID'
 
 # Rule table, on a BBS without notices: name, exit code, message file,
 # type, recipient, the message's bytes (printf format), its row and, when
@@ -639,9 +676,11 @@ while IFS='|' read -r name code file type to bytes row reasons; do
   printf "$bytes" | keep "cwd/$file"
   expect_exit "$code"
   row_summary "$row" >"$case_dir/expect/$console"
+  stderr_first "$no_notice_warning"
   if [ "$code" = 3 ]; then
     size=$(wc -c <"$case_dir/cwd/$file")
     new_log '' "$type" ' ' "$size" "$to" QQ9ZZZ '' '' "$reasons" | put expect/fbb/HELDLOG.REP
+    held_line "$type QQ9ZZZ -> $to, $size bytes, BID -: $reasons"
   fi
 done <<'EOF'
 hold-empty-private-to-sysop|3|empty.mes|P|SYSOP|\r\n|       P       2 SYSOP  QQ9ZZZ                             CR+LF              |CR+LF
@@ -664,6 +703,8 @@ printf 'This is a test tttttt' | keep cwd/012350.mes
 expect_exit 3
 row_summary '       B      21 ALL    QQ9ZZZ-15@QQ9ZZZ.#QQ               tttt               ' >"$case_dir/expect/$console"
 new_log '' B ' ' 21 ALL QQ9ZZZ-15@QQ9ZZZ.#QQ.EU.ALL '' '' tttt | put expect/fbb/HELDLOG.REP
+stderr_first "$no_notice_warning"
+held_line 'B QQ9ZZZ-15@QQ9ZZZ.#QQ.EU.ALL -> ALL, 21 bytes, BID -: tttt'
 
 # --- report runs ---------------------------------------------------------------------
 
@@ -678,17 +719,21 @@ log_three() {
   log_record 12347 B D 10240 ALL QQ9XXX 4712_QQ9ZZZ 4712_QQ9YYY BID
 }
 
+# A report run that finds nothing to report says so, naming the log, so
+# that one run in the wrong FBB directory is seen.
 new_case report-no-log
 args /REPORT
 config_report | keep fbb/MSGSIEVE.CFG
 expect_exit 0
 crlf @NOW@ | put expect/fbb/HELDLOG.REP
+stderr_lines 'msgsieve: nothing to report: no held-mail log @FBB@/HELDLOG.REP was found; a new one is started'
 
 new_case report-start-line-only
 args /REPORT
 config_report | keep fbb/MSGSIEVE.CFG
 crlf '1999-12-31, 23.59.58' | keep fbb/HELDLOG.REP
 expect_exit 0
+stderr_lines 'msgsieve: nothing to report: the held-mail log @FBB@/HELDLOG.REP holds no held message'
 
 new_case report-three-records
 args /REPORT
@@ -719,8 +764,9 @@ for to in QQ0AAA QQ0EEE; do
 EOF
 done | put expect/cwd/mail.in
 
-# Without a "REPORT" entry the records are dropped: the log restarts and the
-# import file is created, empty.
+# Without a "REPORT" entry the records are dropped, with a warning: the log
+# restarts and the import file is created, empty.
+dropped_warning='msgsieve: no recipient is marked REPORT: the held messages of @FBB@/HELDLOG.REP are dropped unreported'
 new_case report-no-report-entry
 args /REPORT
 config QQ0AAA mail.in OFF QQ0AAA HELDMAIL '' | keep fbb/MSGSIEVE.CFG
@@ -728,6 +774,7 @@ log_three | put fbb/HELDLOG.REP
 expect_exit 0
 crlf @NOW@ | put expect/fbb/HELDLOG.REP
 put expect/cwd/mail.in </dev/null
+stderr_lines "$dropped_warning"
 
 # A log that ends right after the first line of a record: no report, the log
 # is kept for the next run and a warning names it. The import file is opened
@@ -759,6 +806,7 @@ for name in report-truncated-log report-truncated-log-no-import report-truncated
   esac
   if [ $name = report-truncated-log-no-report-entry ]; then
     crlf @NOW@ | put expect/fbb/HELDLOG.REP
+    stderr_lines "$dropped_warning"
   else
     put expect/fbb/HELDLOG.REP <"$case_dir/fbb/HELDLOG.REP"
     printf 'msgsieve: held-mail log @FBB@/HELDLOG.REP ends inside a record; no report written, log kept\n' \

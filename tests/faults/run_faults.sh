@@ -21,7 +21,9 @@
 # The console (a filter run's standard error, the report run's standard
 # output) must be the error line alone, or the clean run's console output
 # followed by it when "console" is listed under "as the clean run"; a filter
-# run's standard output must stay empty.
+# run's standard output must stay empty. The clean run's last line there,
+# "msgsieve: held ...", comes only after its notices, so a run that fails
+# before must not have it.
 set -uo pipefail
 
 [ $# -ge 2 ] || { echo "usage: run_faults.sh MSGSIEVE FAULT_LIBRARY [CASE...]" >&2; exit 2; }
@@ -202,7 +204,9 @@ run_case() {
   if [ "$fault_out" != /dev/full ]; then
     local want_out=$dir/want_console.txt
     : >"$want_out"
-    [[ " $like_clean " == *" console "* ]] && cat "$dir/clean/console.txt" >"$want_out"
+    if [[ " $like_clean " == *" console "* ]]; then
+      grep -v '^msgsieve: held ' "$dir/clean/console.txt" >"$want_out"
+    fi
     [ "$code" != 000 ] && printf 'Runtime error %s at %s.\r\n' "$code" "$site" >>"$want_out"
     cmp -s "$want_out" "$dir/fault/console.txt" ||
       fail "console: $(od -c "$dir/fault/console.txt" | head -n 3 | tr -s ' \n' ' ')"

@@ -67,11 +67,11 @@ worker() {
   local w=$1 id code
   cd "$dir/work" || exit 1
   for ((id = kFirstId + w; id < kFirstId + kHeldRuns; id += kWorkers)); do
-    MSGSIEVE_FBB_DIR=$dir/fbb "$bin" "m/held-messages-aaa/$id" B QQ9ZZZ "$id" 2>/dev/null
+    MSGSIEVE_FBB_DIR=$dir/fbb "$bin" "m/held-messages-aaa/$id" B QQ9ZZZ "$id" 2>>"$dir/filter_stderr"
     code=$?
     [ $code = 3 ] || echo "filter run $id ended with $code" >>"$dir/errors"
     if [ $(((id - kFirstId + 1) % kReportEvery)) = 0 ]; then
-      MSGSIEVE_FBB_DIR=$dir/fbb "$bin" /REPORT >/dev/null 2>>"$dir/errors"
+      MSGSIEVE_FBB_DIR=$dir/fbb "$bin" /REPORT >/dev/null 2>>"$dir/report_stderr"
       code=$?
       [ $code = 0 ] || echo "report run ended with $code" >>"$dir/errors"
       echo report >>"$dir/reports_run"
@@ -153,11 +153,24 @@ check_ids() {
 
 run_workers() {
   local w pids=()
+  : >"$dir/filter_stderr"
+  : >"$dir/report_stderr"
   for ((w = 0; w < kWorkers; w++)); do
     worker "$w" &
     pids+=($!)
   done
   wait "${pids[@]}"
+  # Every held run tells of its hold in one whole line of its own, among
+  # the summaries and beside the warning of a configuration without
+  # notices; a report run may find nothing to report when another one has
+  # just reported. No other line of msgsieve's goes to the standard error.
+  sed -n 's/^msgsieve: held B QQ9ZZZ -> \([0-9]*\), 171 bytes, BID [0-9]*_QQ9ZZ: Garbage$/\1/p' \
+    "$dir/filter_stderr" >"$dir/ids_held"
+  check_ids "$dir/ids_held" <"$dir/ids_held"
+  grep '^msgsieve: ' "$dir/filter_stderr" |
+    grep -v -e '^msgsieve: held B ' -e '^msgsieve: configuration .*: no recipient gets hold notices' |
+    head -n 5 >>"$dir/errors"
+  grep -v '^msgsieve: nothing to report: ' "$dir/report_stderr" | head -n 5 >>"$dir/errors"
   [ ! -s "$dir/errors" ] || fail "$(head -n 5 "$dir/errors")"
   local reports
   reports=$(wc -l <"$dir/reports_run")
