@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds msgsieve and runs it on the example FBB directory, in a scratch copy
-# so that the repository stays clean: three incoming bulletins (one clean, one
-# with a swapped BID, one whose body is garbage), then a held-mail report run.
+# so that the repository stays clean: first the sysop's commands, which write
+# nothing (--check on the example configuration, --explain on the bulletin
+# with the swapped BID), then the filter on three incoming bulletins (one
+# clean, one with a swapped BID, one whose body is garbage), then a held-mail
+# report run.
 # Shows what each run printed (a filter run on standard error, which is its
 # console), its exit code, and every file it wrote. The message files are
 # named as FBB names them: binmail/temp.NN for mail typed, imported or
@@ -34,6 +37,21 @@ run() {
   set -e
   printf '===== exit code %s (%s)\n' "$rc" "$([ "$rc" = 0 ] && echo accept || echo hold)"
 }
+
+# The sysop's commands: their output has LF line ends, their exit codes
+# their own meaning (--check: 0 nothing wrong, 1 problems found; --explain:
+# 3 or 0, as the filter run will give).
+sysop() {
+  printf '\n===== msgsieve %s\n' "$*"
+  set +e
+  "$bin" "$@"
+  rc=$?
+  set -e
+  printf '===== exit code %s\n' "$rc"
+}
+sysop --check
+sysop --explain ./data/binmail/temp.02 B QQ9ZZZ ALL
+printf '===== files in the FBB directory after them: %s\n' "$(ls fbb)"
 
 # FBB calls the filter as: m_filter <message file> <type> <from> <to> 0
 run ./data/binmail/temp.01 B QQ9ZZZ ALL 0
