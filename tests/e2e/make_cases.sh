@@ -466,6 +466,19 @@ new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
 stderr_first 'msgsieve: no configuration @FBB@/MSGSIEVE.CFG: held messages bring no notice (msgsieve --check tells more)'
 held_line "$garbage_held"
 
+# A configuration with LF line ends reads as one line: the BBS call is its
+# first six characters and nothing else has a value. The run warns of that
+# and of what follows from it, once, and holds without a notice.
+new_case hold-garbage-config-lf-only
+args @MSG@012346.mes B QQ9XXX ALL 0
+printf '%s\n' QQ0ZZZ mail.in OFF QQ0SYS HELDMAIL REPORT | keep fbb/MSGSIEVE.CFG
+msg_garbage | keep cwd/012346.mes
+expect_exit 3
+row_summary "$garbage_row" >"$case_dir/expect/$console"
+new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
+stderr_first 'msgsieve: configuration @FBB@/MSGSIEVE.CFG: lines end in LF alone, no import path, no recipient gets hold notices (msgsieve --check tells more)'
+held_line "$garbage_held"
+
 # One notice per exact "HELDMAIL" entry, in entry order; only the one to
 # QQ0AAA carries the detail block and the copy.
 new_case hold-notices-per-heldmail-entry
