@@ -40,7 +40,7 @@ as truncated 7PLUS files), empty bulletins, messages whose R: header lines
 carry differing BIDs and messages that end in a long run of the letter t;
 everything else is accepted.
 
-Every filter run prints a summary for the sender's channel; held messages are
+Every filter run prints a summary on standard error; held messages are
 logged, announced to the sysop by hold notices that FBB imports as mail, and
 signalled on the PC speaker. A report run (msgsieve /REPORT) sends the sysop
 a report of the held mail; msgsieve-report.timer starts it daily once the
