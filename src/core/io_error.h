@@ -6,6 +6,14 @@
 // code as exit code. What earlier steps wrote stays written; output still held
 // in the buffer of another open channel is dropped, not written.
 //
+// The report line is followed by one diagnostic line on the standard error
+// that says what failed, on which file, and why, for the sysop:
+//   msgsieve: cannot append to /var/lib/ax25/fbb/HELDLOG.REP: No space left
+//   on device (run-time error 101)
+// (one line). The failing operation notes it (NoteFailure) just before it
+// gives its code; the reason is the system's own text for the error number
+// behind the code.
+//
 // The location names the check site: SSSS is the subsystem (0001 run driver,
 // 0002 configuration, 0003 message analysis, 0004 reports and notices, 0005
 // console), OOOO the step and operation within it (high byte: step, low
@@ -88,8 +96,43 @@ enum class CheckSite : std::uint32_t {
   kReportLogDone = 0x0004'0424,
 };
 
-// Ends the run with the run-time error report for code at site.
+// What a failed operation was doing, as the diagnostic line says it.
+enum class IoVerb : std::uint8_t {
+  kNone,    // no file operation: the line gives the reason alone
+  kOpen,    // "cannot open"
+  kCreate,  // "cannot create"
+  kAppend,  // "cannot append to"
+  kRead,    // "cannot read"
+  kWrite,   // "cannot write to"
+  kClose,   // "cannot close"
+  kErase,   // "cannot erase"
+  kLock,    // "cannot lock"
+  kSize,    // "cannot take the size of"
+  kMend,    // "cannot mend"
+};
+
+// Ends the run with the run-time error report for code at site: the report
+// line on the console, the diagnostic line on the standard error.
 [[noreturn]] void RunTimeError(int code, CheckSite site);
+
+// Notes, for the diagnostic line of the run-time error that code may cause,
+// that an operation (verb) on the file at path failed with code, and gives
+// code back. path is the native path, or a description such as "the
+// standard output"; it is copied. The reason is the system's text for the
+// error number that ErrnoToCode last turned into this code; without one it
+// is reason, and without that the meaning of the code.
+int NoteFailure(int code, IoVerb verb, const char* path, const char* reason = nullptr);
+
+// Formats the diagnostic line of code (newline included) into out (size
+// bytes); gives its length. Without a matching NoteFailure the line gives
+// the meaning of the code alone.
+int FormatDiagnostic(int code, char* out, int size);
+
+// Once the verdict of a filter run is hold, the hold stands: from then on a
+// run-time error still prints its report, but the run ends with exit_code
+// (3) instead of the error number, so that FBB holds the message it was
+// asked to hold rather than storing it. 0 turns it off.
+void SetRunTimeErrorExitCode(int exit_code);
 
 // Does nothing for kIoOk; ends the run with the report otherwise.
 inline void Check(int code, CheckSite site) {
@@ -101,6 +144,19 @@ inline void Check(int code, CheckSite site) {
 // would stop FBB's import until it is old enough to be taken for stale. Null
 // when none is held. The path must stay valid while it is set.
 void SetHeldLockFile(const char* path);
+// The same with the identity (device and inode) of the lock file the run
+// made: it is removed only while the path still names that very file, so a
+// lock that another run has put there since is left alone.
+void SetHeldLockFile(const char* path, std::uint64_t device, std::uint64_t inode);
+// Removes the held lock file as the run-time error report does; safe in a
+// signal handler. The lock stays registered.
+void RemoveHeldLockFile();
+
+// The run's signals: SIGTERM, SIGINT, SIGHUP and SIGQUIT remove a held lock
+// file and then end the run as the signal does; SIGXFSZ is ignored, so that
+// a write beyond the file-size limit fails as a write (EFBIG) and takes the
+// run-time error path instead of killing the run halfway through a file.
+void EndRunOnSignals();
 
 // Room for the report line and its NUL: the line is 33 bytes with a code of
 // three digits, 41 with the longest int.
@@ -110,8 +166,9 @@ inline constexpr std::size_t kRunTimeErrorLineSize = 48;
 // bytes); gives its length.
 int FormatRunTimeError(int code, CheckSite site, char* out);
 
-// Maps an errno of a failed operation on path to the run's error code.
-// path may be null when the parent directory does not matter.
+// Maps an errno of a failed operation on path to the run's error code, and
+// keeps the errno for the diagnostic line (NoteFailure). path may be null
+// when the parent directory does not matter.
 int ErrnoToCode(int error_number, const char* path);
 
 }  // namespace msgsieve

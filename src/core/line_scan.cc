@@ -145,10 +145,16 @@ __attribute__((noinline)) int ReadLineAcrossBuffers(TextFile& f, char* target, s
   *length = static_cast<unsigned char>(taken);
   return SkipLineEnd(f);
 }
+// A read on a channel that is not open for reading, noted for the
+// diagnostic line.
+int NotReading(const TextFile& f) {
+  return NoteChannelFailure(f, kNotOpenForInput, IoVerb::kRead);
+}
+
 }  // namespace
 
 int ReadLineRaw(TextFile& f, char* target, std::size_t cap, unsigned char* length) {
-  if (f.state != ChannelState::kReading) return kNotOpenForInput;
+  if (f.state != ChannelState::kReading) return NotReading(f);
   if (ReadBlockLine(f, target, cap, length)) return kIoOk;
   if (f.pos < f.len) {
     // The usual line lies whole in the buffer, with the byte after its CR.
@@ -173,7 +179,7 @@ int ReadLineRaw(TextFile& f, char* target, std::size_t cap, unsigned char* lengt
 }
 
 int CountLines(TextFile& f, std::int64_t* lines) {
-  if (f.state != ChannelState::kReading) return kNotOpenForInput;
+  if (f.state != ChannelState::kReading) return NotReading(f);
   std::int64_t n = 0;
   bool partial = false;   // bytes of a line not yet ended by a CR
   bool after_cr = false;  // the window before ended with a CR
@@ -203,7 +209,7 @@ int CountLines(TextFile& f, std::int64_t* lines) {
 }
 
 int ReadChar(TextFile& f, unsigned char* c) {
-  if (f.state != ChannelState::kReading) return kNotOpenForInput;
+  if (f.state != ChannelState::kReading) return NotReading(f);
   if (int code = FillBuffer(f)) return code;
   if (f.pos == f.len) {
     *c = kEndOfText;
@@ -214,7 +220,7 @@ int ReadChar(TextFile& f, unsigned char* c) {
 }
 
 int AtEnd(TextFile& f, bool* at_end) {
-  if (f.state != ChannelState::kReading) return kNotOpenForInput;
+  if (f.state != ChannelState::kReading) return NotReading(f);
   if (int code = FillBuffer(f)) return code;
   *at_end = f.pos == f.len || f.buffer[f.pos] == kEndOfText;
   return kIoOk;

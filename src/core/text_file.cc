@@ -16,16 +16,54 @@ namespace {
 
 constexpr std::size_t kAppendLookBack = 128;
 
+// The whole-write buffer, lent to one writing channel at a time.
+char whole_buffer[kWholeBufferSize];
+TextFile* whole_owner = nullptr;
+
+void ReleaseWholeBuffer(TextFile& f) {
+  if (whole_owner == &f) whole_owner = nullptr;
+  f.whole = false;
+  f.whole_buffer = nullptr;
+  f.whole_start = -1;
+}
+
 void ResetChannel(TextFile& f) {
+  ReleaseWholeBuffer(f);
   f.state = ChannelState::kClosed;
   f.fd = -1;
   f.owns_fd = false;
   f.device = false;
+  f.appending = false;
   f.pos = 0;
   f.len = 0;
   f.at_physical_end = false;
   f.line_len = 0;
   f.piece_fill = 0;
+}
+
+// Where the written bytes collect, and how many fit.
+inline char* Out(TextFile& f) {
+  return f.whole_buffer != nullptr ? f.whole_buffer : f.buffer;
+}
+inline std::size_t OutSize(const TextFile& f) {
+  return f.whole_buffer != nullptr ? kWholeBufferSize : kChannelBufferSize;
+}
+
+// The file as the diagnostic line names it.
+const char* PathOf(const TextFile& f) {
+  if (f.standard) {
+    if (f.state == ChannelState::kReading) return "the standard input";
+    return f.fd == 2 ? "the standard error" : "the standard output";
+  }
+  return f.path[0] != '\0' ? f.path : "a path too long for this system";
+}
+
+int Failed(const TextFile& f, int code, IoVerb verb) {
+  return NoteChannelFailure(f, code, verb);
+}
+
+int WriteFailed(const TextFile& f, int code) {
+  return Failed(f, code, f.appending ? IoVerb::kAppend : IoVerb::kWrite);
 }
 
 int WriteAll(int fd, const char* p, std::size_t n) {
@@ -42,23 +80,49 @@ int WriteAll(int fd, const char* p, std::size_t n) {
   return kIoOk;
 }
 
+// Takes the length of the file before the first write of a whole text, so
+// that a failure can cut it back; only for a regular file of the channel's
+// own.
+void MarkWholeStart(TextFile& f) {
+  if (!f.whole || f.whole_start >= 0 || !f.owns_fd) return;
+  struct stat st;
+  if (::fstat(f.fd, &st) == 0 && S_ISREG(st.st_mode)) f.whole_start = st.st_size;
+}
+
+// A write of a whole text failed: cut the file back to its length before
+// the text, so that it never ends inside one.
+void CutBackWhole(TextFile& f) {
+  if (f.whole_start < 0) return;
+  if (::ftruncate(f.fd, static_cast<off_t>(f.whole_start)) == 0) {
+    ::lseek(f.fd, static_cast<off_t>(f.whole_start), SEEK_SET);
+  }
+}
+
 int FlushBuffer(TextFile& f) {
-  int code = WriteAll(f.fd, f.buffer, f.len);
+  MarkWholeStart(f);
+  int code = WriteAll(f.fd, Out(f), f.len);
   f.len = 0;
-  return code;
+  if (code != kIoOk) {
+    CutBackWhole(f);
+    return WriteFailed(f, code);
+  }
+  return kIoOk;
 }
 
 // Passes bytes on to the file: at once on a device, else through the buffer.
 int Emit(TextFile& f, const char* p, std::size_t n) {
-  if (f.device) return WriteAll(f.fd, p, n);
+  if (f.device) {
+    int code = WriteAll(f.fd, p, n);
+    return code == kIoOk ? code : WriteFailed(f, code);
+  }
   while (n > 0) {
-    std::size_t room = kChannelBufferSize - f.len;
+    std::size_t room = OutSize(f) - f.len;
     if (room == 0) {
       if (int code = FlushBuffer(f)) return code;
-      room = kChannelBufferSize;
+      room = OutSize(f);
     }
     std::size_t take = n < room ? n : room;
-    std::memcpy(f.buffer + f.len, p, take);
+    std::memcpy(Out(f) + f.len, p, take);
     f.len += take;
     p += take;
     n -= take;
@@ -87,7 +151,7 @@ int ReadMore(TextFile& f) {
     ssize_t r = ::read(f.fd, f.buffer + f.len, kChannelBufferSize - f.len);
     if (r < 0) {
       if (errno == EINTR) continue;
-      return ErrnoToCode(errno, nullptr);
+      return Failed(f, ErrnoToCode(errno, nullptr), IoVerb::kRead);
     }
     if (r == 0) f.at_physical_end = true;
     f.len += static_cast<std::size_t>(r);
@@ -100,18 +164,29 @@ int CloseIfOpen(TextFile& f) {
   return f.state == ChannelState::kClosed ? kIoOk : Close(f);
 }
 
-// Opens the bound path with flags; gives the code of a failure.
-int OpenPath(TextFile& f, int flags) {
-  if (f.path_too_long) return ErrnoToCode(ENAMETOOLONG, nullptr);
+// Opens the bound path with flags, without waiting (a FIFO without its
+// other end would hold the run); gives the code of a failure, noted as verb.
+int OpenPath(TextFile& f, int flags, IoVerb verb) {
+  if (f.path_too_long) return Failed(f, ErrnoToCode(ENAMETOOLONG, nullptr), verb);
   for (;;) {
-    int fd = ::open(f.path, flags | O_CLOEXEC, 0666);
+    int fd = ::open(f.path, flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd >= 0) {
       f.fd = fd;
       f.owns_fd = true;
       return kIoOk;
     }
-    if (errno != EINTR) return ErrnoToCode(errno, f.path);
+    if (errno != EINTR) return Failed(f, ErrnoToCode(errno, f.path), verb);
   }
+}
+
+// After a non-blocking open for writing: a character device (the console,
+// /dev/null) is written as before, blocking; a FIFO or a socket stays non-
+// blocking, so that a write that cannot go on fails at once.
+void SetWriteBlocking(TextFile& f) {
+  struct stat st;
+  if (::fstat(f.fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return;
+  int fl = ::fcntl(f.fd, F_GETFL);
+  if (fl >= 0) ::fcntl(f.fd, F_SETFL, fl & ~O_NONBLOCK);
 }
 
 void CloseOwnFd(TextFile& f) {
@@ -124,7 +199,10 @@ bool IsCharDevice(int fd) {
   return ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
 }
 
-// Cuts the first byte 26 among the last 128 bytes, and all after it.
+// Cuts the bytes 26 that end the file, looked for among its last 128
+// bytes. A byte 26 that other bytes follow is no end-of-file mark: in FBB's
+// import file it may belong to another writer's pending message, and what
+// follows it is that message's rest.
 int CutEndOfFileMark(int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return ErrnoToCode(errno, nullptr);
@@ -142,9 +220,10 @@ int CutEndOfFileMark(int fd) {
     if (r == 0) break;
     got += static_cast<std::size_t>(r);
   }
-  if (const void* mark = std::memchr(tail, kEndOfText, got)) {
-    off_t cut = start + (static_cast<const char*>(mark) - tail);
-    if (::ftruncate(fd, cut) != 0) return ErrnoToCode(errno, nullptr);
+  std::size_t keep = got;
+  while (keep > 0 && tail[keep - 1] == kEndOfText) --keep;
+  if (keep < got) {
+    if (::ftruncate(fd, start + static_cast<off_t>(keep)) != 0) return ErrnoToCode(errno, nullptr);
   }
   return kIoOk;
 }
@@ -174,11 +253,22 @@ int OpenRead(TextFile& f) {
   if (f.standard) {
     f.fd = 0;
   } else {
-    if (int code = OpenPath(f, O_RDONLY)) return code;
+    if (int code = OpenPath(f, O_RDONLY, IoVerb::kOpen)) {
+      // A socket cannot be opened at all: it is no file to read either.
+      struct stat st;
+      if (code == ENXIO && ::stat(f.path, &st) == 0 && !S_ISREG(st.st_mode)) {
+        return NoteFailure(kAccessDenied, IoVerb::kOpen, PathOf(f), "not a regular file");
+      }
+      return code;
+    }
+    // Only a regular file has an end to read to: a FIFO may never give one,
+    // /dev/zero never does.
     struct stat st;
-    if (::fstat(f.fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(f.fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+      bool directory = S_ISDIR(st.st_mode);
       CloseOwnFd(f);
-      return ErrnoToCode(EISDIR, nullptr);
+      if (directory) return Failed(f, ErrnoToCode(EISDIR, nullptr), IoVerb::kOpen);
+      return NoteFailure(kAccessDenied, IoVerb::kOpen, PathOf(f), "not a regular file");
     }
   }
   f.state = ChannelState::kReading;
@@ -189,8 +279,10 @@ int Create(TextFile& f) {
   if (int code = CloseIfOpen(f)) return code;
   if (f.standard) {
     f.fd = ConsoleFd();
-  } else if (int code = OpenPath(f, O_WRONLY | O_CREAT | O_TRUNC)) {
+  } else if (int code = OpenPath(f, O_WRONLY | O_CREAT | O_TRUNC, IoVerb::kCreate)) {
     return code;
+  } else {
+    SetWriteBlocking(f);
   }
   f.device = IsCharDevice(f.fd);
   f.state = ChannelState::kWriting;
@@ -205,7 +297,9 @@ int OpenAppend(TextFile& f) {
     f.state = ChannelState::kWriting;
     return kIoOk;
   }
-  if (int code = OpenPath(f, O_RDWR)) return code;
+  if (int code = OpenPath(f, O_RDWR, IoVerb::kAppend)) return code;
+  SetWriteBlocking(f);
+  f.appending = true;
   f.device = IsCharDevice(f.fd);
   if (!f.device) {
     int code = CutEndOfFileMark(f.fd);
@@ -216,6 +310,7 @@ int OpenAppend(TextFile& f) {
       code = ErrnoToCode(errno, nullptr);
     }
     if (code != kIoOk) {
+      Failed(f, code, IoVerb::kAppend);
       CloseOwnFd(f);
       return code;
     }
@@ -225,28 +320,28 @@ int OpenAppend(TextFile& f) {
 }
 
 int Close(TextFile& f) {
-  if (f.state == ChannelState::kClosed) return kNotOpen;
+  if (f.state == ChannelState::kClosed) return Failed(f, kNotOpen, IoVerb::kClose);
   int code = kIoOk;
   if (f.state == ChannelState::kWriting) {
     if (f.import_mode && f.line_len > 0) code = EmitImportLine(f, true);
     if (code == kIoOk) code = FlushBuffer(f);
   }
   if (f.owns_fd && ::close(f.fd) != 0 && code == kIoOk && errno != EINTR) {
-    code = ErrnoToCode(errno, nullptr);
+    code = Failed(f, ErrnoToCode(errno, nullptr), IoVerb::kClose);
   }
   ResetChannel(f);
   return code;
 }
 
 int PeekBuffered(TextFile& f, std::string_view* window) {
-  if (f.state != ChannelState::kReading) return kNotOpenForInput;
+  if (f.state != ChannelState::kReading) return Failed(f, kNotOpenForInput, IoVerb::kRead);
   if (int code = FillBuffer(f)) return code;
   *window = std::string_view(f.buffer + f.pos, f.len - f.pos);
   return kIoOk;
 }
 
 int PeekAtLeast(TextFile& f, std::size_t min_bytes, std::string_view* window) {
-  if (f.state != ChannelState::kReading) return kNotOpenForInput;
+  if (f.state != ChannelState::kReading) return Failed(f, kNotOpenForInput, IoVerb::kRead);
   if (f.len - f.pos < min_bytes && !f.at_physical_end) {
     std::memmove(f.buffer, f.buffer + f.pos, f.len - f.pos);
     f.len -= f.pos;
@@ -260,7 +355,7 @@ int PeekAtLeast(TextFile& f, std::size_t min_bytes, std::string_view* window) {
 }
 
 int Write(TextFile& f, std::string_view text) {
-  if (f.state != ChannelState::kWriting) return kNotOpenForOutput;
+  if (f.state != ChannelState::kWriting) return WriteFailed(f, kNotOpenForOutput);
   if (!f.import_mode) return Emit(f, text.data(), text.size());
   while (!text.empty()) {
     if (f.line_len == kImportLineSize) {
@@ -284,7 +379,7 @@ int WriteBool(TextFile& f, bool value) {
 }
 
 int EndLine(TextFile& f) {
-  if (f.state != ChannelState::kWriting) return kNotOpenForOutput;
+  if (f.state != ChannelState::kWriting) return WriteFailed(f, kNotOpenForOutput);
   if (f.import_mode) {
     if (int code = EmitImportLine(f, true)) return code;
     f.piece_fill = 0;
@@ -296,13 +391,14 @@ int WriteLine(TextFile& f, std::string_view text) {
   // A whole import line that fits is escaped straight into the buffer.
   if (f.import_mode && f.state == ChannelState::kWriting && !f.device && f.line_len == 0 &&
       text.size() <= kImportLineSize) {
-    if (kChannelBufferSize - f.len < 2 * text.size() + 2) {
+    if (OutSize(f) - f.len < 2 * text.size() + 2) {
       if (int code = FlushBuffer(f)) return code;
     }
     std::size_t fill = 0;
-    f.len += EscapeImportLine(text, &fill, f.buffer + f.len);
-    f.buffer[f.len++] = '\r';
-    f.buffer[f.len++] = '\n';
+    char* out = Out(f);
+    f.len += EscapeImportLine(text, &fill, out + f.len);
+    out[f.len++] = '\r';
+    out[f.len++] = '\n';
     f.piece_fill = 0;
     return kIoOk;
   }
@@ -316,9 +412,56 @@ void SetImportMode(TextFile& f, bool on) {
   f.piece_fill = 0;
 }
 
+void BeginWhole(TextFile& f) {
+  if (f.state != ChannelState::kWriting || f.device || f.whole) return;
+  f.whole = true;
+  f.whole_start = -1;
+  if (whole_owner != nullptr) return;  // another channel's: this buffer serves
+  whole_owner = &f;
+  f.whole_buffer = whole_buffer;
+  std::memcpy(f.whole_buffer, f.buffer, f.len);  // what waited before goes along
+}
+
+int EndWhole(TextFile& f) {
+  if (!f.whole) return kIoOk;
+  int code = kIoOk;
+  if (f.import_mode && f.line_len > 0) code = EmitImportLine(f, true);
+  if (code == kIoOk) code = FlushBuffer(f);
+  ReleaseWholeBuffer(f);
+  return code;
+}
+
+int WrittenSize(TextFile& f, std::int64_t* size) {
+  if (f.state != ChannelState::kWriting) return WriteFailed(f, kNotOpenForOutput);
+  struct stat st;
+  if (::fstat(f.fd, &st) != 0) return Failed(f, ErrnoToCode(errno, nullptr), IoVerb::kSize);
+  *size = static_cast<std::int64_t>(st.st_size);
+  return kIoOk;
+}
+
+int NoteChannelFailure(const TextFile& f, int code, IoVerb verb) {
+  return NoteFailure(code, verb, PathOf(f));
+}
+
+int OnlyEndMarks(TextFile& f, bool* only) {
+  if (f.state != ChannelState::kReading) return Failed(f, kNotOpenForInput, IoVerb::kRead);
+  for (;;) {
+    if (int code = FillBuffer(f)) return code;
+    if (f.pos == f.len) break;
+    for (; f.pos < f.len; ++f.pos) {
+      if (f.buffer[f.pos] != kEndOfText) {
+        *only = false;
+        return kIoOk;
+      }
+    }
+  }
+  *only = true;
+  return kIoOk;
+}
+
 int EraseFile(TextFile& f) {
-  if (f.path_too_long) return ErrnoToCode(ENAMETOOLONG, nullptr);
-  if (::unlink(f.path) != 0) return ErrnoToCode(errno, f.path);
+  if (f.path_too_long) return Failed(f, ErrnoToCode(ENAMETOOLONG, nullptr), IoVerb::kErase);
+  if (::unlink(f.path) != 0) return Failed(f, ErrnoToCode(errno, f.path), IoVerb::kErase);
   return kIoOk;
 }
 
@@ -327,15 +470,15 @@ int FileSize(std::string_view path, std::int64_t* size) {
   if (!NativePath(path, p, sizeof p)) return ErrnoToCode(ENAMETOOLONG, nullptr);
   int fd;
   for (;;) {
-    fd = ::open(p, O_RDWR | O_CLOEXEC);
+    fd = ::open(p, O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd >= 0) break;
-    if (errno != EINTR) return ErrnoToCode(errno, p);
+    if (errno != EINTR) return NoteFailure(ErrnoToCode(errno, p), IoVerb::kSize, p);
   }
   struct stat st;
   int code = ::fstat(fd, &st) == 0 ? kIoOk : ErrnoToCode(errno, nullptr);
   if (code == kIoOk) *size = static_cast<std::int64_t>(st.st_size);
   if (::close(fd) != 0 && code == kIoOk && errno != EINTR) code = ErrnoToCode(errno, nullptr);
-  return code;
+  return NoteFailure(code, IoVerb::kSize, p);
 }
 
 }  // namespace msgsieve

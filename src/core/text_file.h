@@ -7,8 +7,25 @@
 // Writing: lines end in CR LF; nothing is added at Close (no end-of-file
 // byte). Output to a character device is passed on at every Write and
 // EndLine; other output is held in the channel's buffer until it is full and
-// at Close. OpenAppend cuts a trailing end-of-file mark: the first byte 26
-// among the file's last 128 bytes and everything after it.
+// at Close. OpenAppend cuts a trailing end-of-file mark: the bytes 26 that
+// end the file, looked for among its last 128 bytes. A byte 26 that other
+// bytes follow stays, and so do they: what another writer left in FBB's
+// import file is not ours to cut.
+//
+// Whole writes: between BeginWhole and EndWhole a channel collects what is
+// written and then hands it to the file with one write, so that a run that
+// ends (killed, or a full disk) leaves the whole text or none of it: a held-
+// mail record, a hold notice, a report message. When that write fails, the
+// file is cut back to its length before it. A text larger than
+// kWholeBufferSize goes out in pieces of that size, still cut back on a
+// failure.
+//
+// Nothing blocks on open: files are opened without waiting (O_NONBLOCK), so
+// a FIFO without a writer or a reader cannot hold a run. OpenRead takes only
+// regular files (a FIFO, a device or a socket is access denied, code 5); a
+// writing channel on a FIFO or a socket stays non-blocking, so that a write
+// that cannot go on fails instead of waiting. Character devices (the
+// console, /dev/null) are written as before.
 //
 // A channel bound to the empty name reads the standard input or writes the
 // console (core/fbb_host.h), which stay open when the channel is closed.
@@ -39,6 +56,9 @@ inline constexpr std::size_t kChannelBufferSize = 64 * 1024;
 // Longest line assembled in import mode before it is escaped; longer lines
 // are escaped and written in pieces at the same positions.
 inline constexpr std::size_t kImportLineSize = 1024;
+// Largest text handed to the file with one write between BeginWhole and
+// EndWhole; a report of some 25,000 held messages fits.
+inline constexpr std::size_t kWholeBufferSize = 2 * 1024 * 1024;
 
 enum class ChannelState : std::uint8_t { kClosed, kReading, kWriting };
 
@@ -50,6 +70,14 @@ struct TextFile {
   ChannelState state = ChannelState::kClosed;
   bool device = false;       // writing to a character device
   bool import_mode = false;  // escape import-file body lines
+  bool appending = false;    // opened by OpenAppend (for the diagnostic line)
+  // Between BeginWhole and EndWhole: collecting into the whole-write buffer
+  // (whole_buffer set) or, when another channel holds it, into buffer;
+  // whole_start is the file's length before the first write of the text
+  // (-1 before it, or when the file cannot be cut back).
+  bool whole = false;
+  char* whole_buffer = nullptr;
+  std::int64_t whole_start = -1;
   int fd = -1;
   // Reading: unread bytes are buffer[pos, len); at_physical_end once the file
   // gave no more bytes. Writing: buffer[0, len) waits to be written.
@@ -104,6 +132,25 @@ int WriteLine(TextFile& f, std::string_view text);
 // Import mode on or off; turning it off writes nothing (a line is only
 // pending between Write and EndLine).
 void SetImportMode(TextFile& f, bool on);
+
+// Starts a whole write on a channel open for writing (see above); on a
+// character device it does nothing, the bytes go out as they come.
+void BeginWhole(TextFile& f);
+// Writes what was collected since BeginWhole with one write and ends the
+// whole write; on a failure cuts the file back to its length before it.
+int EndWhole(TextFile& f);
+
+// The size of the file a channel open for writing writes to, not counting
+// what its buffer still holds.
+int WrittenSize(TextFile& f, std::int64_t* size);
+
+// For a channel open for reading: true in *only when from here to the
+// physical end there is nothing but bytes 26 (or nothing at all).
+int OnlyEndMarks(TextFile& f, bool* only);
+
+// Notes, for the diagnostic line (core/io_error.h), that an operation
+// (verb) on the channel's file failed with code; gives code.
+int NoteChannelFailure(const TextFile& f, int code, IoVerb verb);
 
 // Deletes the file the closed channel is bound to; a missing file is code 2.
 int EraseFile(TextFile& f);

@@ -194,12 +194,14 @@ msg_inject_escaped() {
   crlf '  /EX indented' 73
 }
 
-# An import file with one message and a DOS end-of-file mark, followed by
-# bytes that the mark hides.
+# An import file with one message, bytes hidden behind a byte 26 and a DOS
+# end-of-file mark at its end (which opening for appending cuts).
 import_earlier() { crlf 'SP QQ0DDD < QQ0ZZZ' 'Earlier notice' '' 'Text of an earlier message' /EX; }
+import_hidden() { printf '\x1aLEFTOVER\x1a\r\n'; }
 import_with_eof_mark() {
   import_earlier
-  printf '\x1aLEFTOVER\x1a\r\n'
+  import_hidden
+  printf '\x1a\x1a'
 }
 
 # --- summaries -----------------------------------------------------------------
@@ -337,18 +339,26 @@ expect_exit 0
 
 # --- run-time errors on the message file -------------------------------------------
 
-while read -r name path code; do
+# The report line is followed by the diagnostic line on the standard error:
+# what failed, the file as it was opened, and the system's reason.
+while read -r name path code reason; do
   new_case "$name"
   args "$path" B QQ9ZZZ ALL 0
   config QQ0AAA mail.in OFF | keep fbb/MSGSIEVE.CFG
   crlf 'A file in the directory' | keep cwd/msgdir/readme.txt
   expect_exit "$((10#$code))"
-  crlf "Runtime error $code at 0003:0101." >"$case_dir/expect/$console"
+  # A filter run's console is the standard error: the two lines follow
+  # each other there.
+  {
+    crlf "Runtime error $code at 0003:0101."
+    printf 'msgsieve: cannot open %s: %s (run-time error %s)
+' "$path" "$reason" "$code"
+  } >"$case_dir/expect/$console"
 done <<'EOF'
-error-report-switch-lower-case /report 002
-error-message-missing msgdir/missing.mes 002
-error-message-directory-missing nodir/m.mes 003
-error-message-is-directory msgdir 005
+error-report-switch-lower-case /report 002 No such file or directory
+error-message-missing msgdir/missing.mes 002 No such file or directory
+error-message-directory-missing nodir/m.mes 003 No such file or directory
+error-message-is-directory msgdir 005 Is a directory
 EOF
 
 # --- accepted messages ---------------------------------------------------------------
@@ -495,8 +505,9 @@ new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
 } | put expect/cwd/mail.in
 held_line "$garbage_held"
 
-# An import file that ends in a DOS end-of-file mark loses the mark and what
-# follows it; the notice comes right after the last message.
+# An import file that ends in a DOS end-of-file mark loses the mark, the
+# bytes 26 at its end and nothing else: a byte 26 that other bytes follow
+# stays, with them, and the notice comes after them.
 new_case hold-notice-append-cuts-eof-mark
 args @MSG@012346.mes B QQ9XXX ALL 0
 config QQ0ZZZ mail.in OFF QQ0DDD HELDMAIL '' | keep fbb/MSGSIEVE.CFG
@@ -507,6 +518,23 @@ row_summary "$garbage_row" >"$case_dir/expect/$console"
 new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
 {
   import_earlier
+  import_hidden
+  notice_garbage_to_other QQ0DDD QQ0ZZZ
+} | put expect/cwd/mail.in
+held_line "$garbage_held"
+
+# Another writer's pending message holds a byte 26 inside a line: it stays
+# whole, and the notice follows its end line.
+new_case hold-notice-keeps-pending-message
+args @MSG@012346.mes B QQ9XXX ALL 0
+config QQ0ZZZ mail.in OFF QQ0DDD HELDMAIL '' | keep fbb/MSGSIEVE.CFG
+msg_garbage | keep cwd/012346.mes
+printf 'SP QQ0DDD < QQ0EEE\r\nPending\r\ntext \x1a rest of this message\r\n/EX\r\n' | put cwd/mail.in
+expect_exit 3
+row_summary "$garbage_row" >"$case_dir/expect/$console"
+new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
+{
+  cat "$case_dir/cwd/mail.in"
   notice_garbage_to_other QQ0DDD QQ0ZZZ
 } | put expect/cwd/mail.in
 held_line "$garbage_held"
@@ -811,7 +839,7 @@ for name in report-truncated-log report-truncated-log-no-import report-truncated
   case $name in
     report-truncated-log)
       import_with_eof_mark | put cwd/mail.in
-      import_earlier | put expect/cwd/mail.in
+      { import_earlier; import_hidden; } | put expect/cwd/mail.in
       ;;
     *)
       put expect/cwd/mail.in </dev/null

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "test_support.h"
 
@@ -65,6 +67,57 @@ TEST(IoErrorDeathTest, CheckEndsTheRunWithTheCode) {
                 },
                 5),
             "Runtime error 005 at 0004:0201.\r\n");
+}
+
+// Runs step in a child whose standard output and standard error go to
+// files; gives both.
+template <class Step>
+std::pair<std::string, std::string> ExpectExitWithOutputs(const ScratchDir& dir, Step step,
+                                                          int code) {
+  const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
+  EXPECT_EXIT(
+      {
+        int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, 1);
+        ::close(fd);
+        fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, 2);
+        ::close(fd);
+        step();
+      },
+      ::testing::ExitedWithCode(code), "");
+  return {testing::ReadFile(out), testing::ReadFile(err)};
+}
+
+// The report line stays as it is on the standard output; the diagnostic
+// line follows on the standard error, naming the operation, the file and
+// the system's reason. Once the hold stands, the exit code is 3 and both
+// lines are the same.
+TEST(IoErrorDeathTest, DiagnosticLineFollowsTheReportAndTheHoldStands) {
+  ScratchDir dir;
+  const std::string log = dir.File("HELDLOG.REP");
+  auto fail_append = [log] {
+    NoteFailure(ErrnoToCode(ENOSPC, log.c_str()), IoVerb::kAppend, log.c_str());
+    RunTimeError(kDiskFull, CheckSite::kHeldLogWrite);
+  };
+  const std::string want_err =
+      "msgsieve: cannot append to " + log + ": No space left on device (run-time error 101)\n";
+  auto [out, err] = ExpectExitWithOutputs(dir, fail_append, 101);
+  EXPECT_EQ(out, "Runtime error 101 at 0004:0202.\r\n");
+  EXPECT_EQ(err, want_err);
+  std::tie(out, err) = ExpectExitWithOutputs(
+      dir,
+      [&] {
+        SetRunTimeErrorExitCode(3);
+        fail_append();
+      },
+      3);
+  EXPECT_EQ(out, "Runtime error 101 at 0004:0202.\r\n");
+  EXPECT_EQ(err, want_err);
+  // A code that no failure was noted for: its meaning alone.
+  std::tie(out, err) = ExpectExitWithOutputs(
+      dir, [] { RunTimeError(kDivisionByZero, CheckSite::kGarbagePercent); }, 200);
+  EXPECT_EQ(err, "msgsieve: division by zero in the percentage of garbage (run-time error 200)\n");
 }
 
 TEST(IoErrorTest, ErrnoToCode) {

@@ -2,10 +2,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -95,30 +101,36 @@ struct AppendCase {
   std::string kept;  // what stays before the appended line
 };
 
-TEST(TextFileWriteTest, OpenAppendCutsTheEndOfFileMark) {
+// Only the bytes 26 that end the file go, looked for among its last 128
+// bytes; a 26 that other bytes follow stays with them.
+TEST(TextFileWriteTest, OpenAppendCutsOnlyTheTrailingEndOfFileMarks) {
   const std::string a72(72, 'a'), a71(71, 'a'), b127(127, 'b'), b128(128, 'b');
+  const std::string z200(200, kEndOfText), z128(128, kEndOfText), z72(72, kEndOfText);
   const AppendCase cases[] = {
       {"plain file", "L1\r\n", "L1\r\n"},
       {"empty file", "", ""},
       {"trailing 26", "L1\r\n\x1A", "L1\r\n"},
+      {"trailing 26s", "L1\r\n\x1A\x1A\x1A", "L1\r\n"},
       {"last line without CR LF is continued", "abc", "abc"},
-      {"first of two 26s",
+      {"26s followed by other bytes stay",
        "A\x1A"
        "B\x1A"
        "C",
-       "A"},
+       "A\x1A"
+       "B\x1A"
+       "C"},
+      {"a 26 inside, one at the end", "A\x1A B\x1A", "A\x1A B"},
+      {"another writer's pending message", "SP X < Y\r\ntext \x1A rest of this message\r\n/EX\r\n",
+       "SP X < Y\r\ntext \x1A rest of this message\r\n/EX\r\n"},
       {"short file, 26 at its start",
        "\x1A"
        "abc",
-       ""},
-      {"26 is the first of the last 128 bytes", a72 + "\x1A" + b127, a72},
-      {"26 one byte before the last 128 stays", a71 + "\x1A" + b128, a71 + "\x1A" + b128},
-      {"only the 26 among the last 128 counts",
-       "a\x1A" + std::string(200, 'b') +
-           "\x1A"
-           "cc",
-       "a\x1A" + std::string(200, 'b')},
-      {"file of exactly 128 bytes", "\x1A" + b127, ""},
+       "\x1A"
+       "abc"},
+      {"26 among the last 128 bytes, text after it", a72 + "\x1A" + b127, a72 + "\x1A" + b127},
+      {"only 26s, all among the last 128", std::string(5, kEndOfText), ""},
+      {"26s beyond the last 128 stay", a71 + z200, a71 + z72},
+      {"exactly the last 128 are 26s", b128 + z128, b128},
   };
   ScratchDir dir;
   for (const AppendCase& c : cases) {
@@ -306,6 +318,192 @@ TEST(TextFileTest, EraseFile) {
   ::mkdir(dir.File("sub").c_str(), 0755);
   f = NewChannel(dir.File("sub"));
   EXPECT_EQ(EraseFile(*f), kAccessDenied);
+}
+
+// Between BeginWhole and EndWhole nothing reaches the file, however much is
+// written; EndWhole hands it over at once. A second channel in a whole write
+// at the same time uses its own buffer.
+TEST(TextFileWholeTest, NothingReachesTheFileBeforeEndWhole) {
+  ScratchDir dir;
+  const std::string line(98, 'x');
+  auto f = NewChannel(dir.File("big.txt"));
+  auto g = NewChannel(dir.File("small.txt"));
+  ASSERT_EQ(Create(*f), 0);
+  ASSERT_EQ(Create(*g), 0);
+  BeginWhole(*f);
+  BeginWhole(*g);
+  EXPECT_EQ(WriteLine(*g, "small"), 0);
+  for (int i = 0; i < 2000; ++i) ASSERT_EQ(WriteLine(*f, line), 0);  // 200,000 bytes
+  EXPECT_EQ(ReadFile(dir.File("big.txt")), "");
+  EXPECT_EQ(EndWhole(*f), 0);
+  EXPECT_EQ(ReadFile(dir.File("big.txt")).size(), 200000u);
+  EXPECT_EQ(ReadFile(dir.File("small.txt")), "");
+  EXPECT_EQ(EndWhole(*g), 0);
+  EXPECT_EQ(ReadFile(dir.File("small.txt")), "small\r\n");
+  EXPECT_EQ(Close(*f), 0);
+  EXPECT_EQ(Close(*g), 0);
+}
+
+// Appends `bytes` lines of text in one whole write in a child process whose
+// file-size limit is `limit` bytes (SIGXFSZ ignored, as the run does); gives
+// the code of EndWhole, or -1 when the child did not end normally.
+int AppendWholeUnderLimit(const std::string& path, std::size_t bytes, rlim_t limit) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit rl = {limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+    auto f = NewChannel(path);
+    if (OpenAppend(*f) != 0) ::_exit(100);
+    BeginWhole(*f);
+    const std::string line(98, 'y');
+    for (std::size_t n = 0; n < bytes; n += 100) {
+      if (WriteLine(*f, line) != 0) ::_exit(101);
+    }
+    int code = EndWhole(*f);
+    if (code == 0) code = Close(*f);
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A whole write that the file-size limit stops halfway (the first part
+// stored, the rest refused) is cut back: the file keeps its old bytes only,
+// also when the text was larger than the whole-write buffer and went out in
+// pieces.
+TEST(TextFileWholeTest, AFailedWholeWriteIsCutBack) {
+  ScratchDir dir;
+  const std::string old = "start\r\nrecord\r\n";
+  struct {
+    const char* what;
+    std::size_t bytes;
+    rlim_t limit;
+  } const cases[] = {
+      {"one write, stopped inside it", 1000, 500},
+      {"in pieces, the second stopped", kWholeBufferSize + 100000, kWholeBufferSize + 50000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir.File("log.txt"), old);
+    EXPECT_EQ(AppendWholeUnderLimit(dir.File("log.txt"), c.bytes, c.limit), EFBIG);
+    EXPECT_EQ(ReadFile(dir.File("log.txt")), old);
+  }
+  WriteFile(dir.File("log.txt"), old);
+  EXPECT_EQ(AppendWholeUnderLimit(dir.File("log.txt"), 1000, 5000), 0);
+  EXPECT_EQ(ReadFile(dir.File("log.txt")).size(), old.size() + 1000);
+}
+
+TEST(TextFileTest, OnlyEndMarks) {
+  struct {
+    std::string bytes;
+    bool only;
+  } const cases[] = {
+      {"", true},
+      {"\x1A", true},
+      {std::string(70000, kEndOfText), true},
+      {std::string(70000, kEndOfText) + "x", false},
+      {"\x1A\x1A"
+       "a",
+       false},
+      {"0000-00-00, 00.00.00\r\n", false},
+  };
+  ScratchDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    auto f = OpenBytes(dir, c.bytes);
+    bool only = !c.only;
+    EXPECT_EQ(OnlyEndMarks(*f, &only), 0);
+    EXPECT_EQ(only, c.only);
+  }
+}
+
+// Nothing the run opens can hold it: a FIFO without a writer, a device or
+// a socket is no file to read (code 5), a FIFO without a reader no file to
+// write (ENXIO); a character device is written as before.
+TEST(TextFileTest, OpensNeverWait) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
+  int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  struct sockaddr_un addr = {};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", dir.File("sock").c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  for (const std::string& path : {dir.File("fifo"), std::string("/dev/zero"), dir.File("sock")}) {
+    SCOPED_TRACE(path);
+    auto f = NewChannel(path);
+    EXPECT_EQ(OpenRead(*f), kAccessDenied);
+    EXPECT_EQ(f->state, ChannelState::kClosed);
+  }
+  auto w = NewChannel(dir.File("fifo"));
+  EXPECT_EQ(Create(*w), ENXIO);
+  EXPECT_NE(OpenAppend(*w), 0);  // opened for reading and writing, but no file to append to
+  auto null = NewChannel("/dev/null");
+  ASSERT_EQ(Create(*null), 0);
+  EXPECT_TRUE(null->device);
+  EXPECT_EQ(WriteLine(*null, "to the device"), 0);
+  EXPECT_EQ(Close(*null), 0);
+  ::close(sock);
+}
+
+// A failed operation names itself, its file and the system's reason in the
+// diagnostic line of the run-time error it leads to.
+TEST(TextFileTest, FailuresNameTheirFileForTheDiagnosticLine) {
+  ScratchDir dir;
+  WriteFile(dir.File("f.txt"), "x\r\n");
+  ::mkdir(dir.File("sub").c_str(), 0755);
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
+  struct {
+    const char* what;
+    std::function<int()> op;
+    std::string line;
+  } const cases[] = {
+      {"open missing", [&] { return OpenRead(*NewChannel(dir.File("missing.txt"))); },
+       "cannot open " + dir.File("missing.txt") +
+           ": No such file or directory (run-time error 002)"},
+      {"open a FIFO", [&] { return OpenRead(*NewChannel(dir.File("fifo"))); },
+       "cannot open " + dir.File("fifo") + ": not a regular file (run-time error 005)"},
+      {"create below a file", [&] { return Create(*NewChannel(dir.File("f.txt/x"))); },
+       "cannot create " + dir.File("f.txt/x") + ": Not a directory (run-time error 003)"},
+      {"append to a directory", [&] { return OpenAppend(*NewChannel(dir.File("sub"))); },
+       "cannot append to " + dir.File("sub") + ": Is a directory (run-time error 005)"},
+      {"erase missing", [&] { return EraseFile(*NewChannel(dir.File("missing.txt"))); },
+       "cannot erase " + dir.File("missing.txt") +
+           ": No such file or directory (run-time error 002)"},
+      {"write to a full device",
+       [&] {
+         auto f = NewChannel("/dev/full");
+         EXPECT_EQ(Create(*f), 0);
+         return WriteLine(*f, "x");
+       },
+       "cannot write to /dev/full: No space left on device (run-time error 101)"},
+      {"close a closed channel", [&] { return Close(*NewChannel(dir.File("f.txt"))); },
+       "cannot close " + dir.File("f.txt") + ": the channel is not open (run-time error 103)"},
+      {"read the standard output",
+       [&] {
+         auto f = NewChannel("");
+         EXPECT_EQ(Create(*f), 0);
+         char c[4];
+         unsigned char n;
+         return ReadLineRaw(*f, c, sizeof c, &n);
+       },
+       "cannot read the standard output: the channel is not open for reading (run-time error 104)"},
+      {"size of a directory",
+       [&] {
+         std::int64_t size;
+         return FileSize(dir.File("sub"), &size);
+       },
+       "cannot take the size of " + dir.File("sub") + ": Is a directory (run-time error 005)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int code = c.op();
+    ASSERT_NE(code, 0);
+    char line[512];
+    int n = FormatDiagnostic(code, line, sizeof line);
+    EXPECT_EQ(std::string(line, n > 0 ? n : 0), "msgsieve: " + c.line + "\n");
+  }
 }
 
 }  // namespace
