@@ -5,16 +5,31 @@
 
 namespace msgsieve {
 
+bool LogHoldsNothing(TextFile& log, CheckSite open, CheckSite read, CheckSite close) {
+  Check(OpenRead(log), open);
+  bool nothing = false;
+  Check(OnlyEndMarks(log, &nothing), read);
+  Check(Close(log), close);
+  return nothing;
+}
+
 void AppendHeldLog(const MessageParams& p, const MessageAnalysis& a, const ReportRow& row,
                    TextFile& log) {
   constexpr CheckSite kWrite = CheckSite::kHeldLogWrite;
   BindFbbFile(log, kHeldLogFileName);
-  if (FbbFileExists(kHeldLogFileName)) {
-    Check(OpenAppend(log), CheckSite::kHeldLogOpen);
-  } else {
-    Check(Create(log), CheckSite::kHeldLogOpen);
-    Check(WriteLine(log, kFilterStartLine), kWrite);
-  }
+  // A log that holds nothing (0 bytes, or only bytes 26) has lost its start
+  // line (a failed first write, a killed run): it counts as missing and is
+  // made again with its start line, or every report would take the first
+  // record's first line for the start line.
+  const bool missing = !FbbFileExists(kHeldLogFileName) ||
+                       LogHoldsNothing(log, CheckSite::kHeldLogRead, CheckSite::kHeldLogRead,
+                                       CheckSite::kHeldLogRead);
+  Check(missing ? Create(log) : OpenAppend(log), CheckSite::kHeldLogOpen);
+  // The record goes to the log with one write, and a failed write (a full
+  // disk, a quota, the file-size limit) cuts the log back to its length
+  // before it: the log never ends inside a record.
+  BeginWhole(log);
+  if (missing) Check(WriteLine(log, kFilterStartLine), kWrite);
   Check(WriteLine(log, p.MailNr), kWrite);
   Check(WriteLine(log, p.Type), kWrite);
   Check(WriteLine(log, a.stats.SevenPlus ? "D" : " "), kWrite);
@@ -25,6 +40,7 @@ void AppendHeldLog(const MessageParams& p, const MessageAnalysis& a, const Repor
   Check(WriteLine(log, BidSlot(a.bids, a.swap.Bid1Idx)), kWrite);
   Check(WriteLine(log, BidSlot(a.bids, a.swap.Bid2Idx)), kWrite);
   Check(WriteLine(log, row.Errors), kWrite);
+  Check(EndWhole(log), kWrite);
   Check(Close(log), CheckSite::kHeldLogClose);
 }
 

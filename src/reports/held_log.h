@@ -27,6 +27,11 @@ inline constexpr int kRecordLines = 10;
 void AppendHeldLog(const MessageParams& params, const MessageAnalysis& analysis,
                    const ReportRow& row, TextFile& work);
 
+// True when the log bound to the closed channel log holds nothing at all or
+// only bytes 26: it has lost its start line and counts as missing. The
+// channel is closed again; the sites are those of its open, read and close.
+bool LogHoldsNothing(TextFile& log, CheckSite open, CheckSite read, CheckSite close);
+
 // Writes "YYYY-MM-DD, HH.MM.SS" of clock and ends the line.
 void WriteDateLine(TextFile& out, const ClockReading& clock, CheckSite site);
 

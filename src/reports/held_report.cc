@@ -43,15 +43,15 @@ void RewindLog(ReportRun& rs) {
   ReadLogLine(rs, rs.io.LineBuffer);
 }
 
-// True when the records end right after the first line of one: the log was
-// cut short and the run must not report from it. The record loop reads ten
-// lines at a time until the end, so that is when the lines after the start
-// line number one more than a multiple of ten.
+// True when the records end inside one, after any of its lines 1 to 9: the
+// log was cut short and the run must not report from it (a row built from
+// part of a record would be wrong, and so would every row after it). That
+// is when the lines after the start line are no multiple of ten.
 bool LogEndsInsideRecord(ReportRun& rs) {
   std::int64_t lines = 0;
   Check(CountLines(rs.io.WorkFile, &lines), kLogRead);
   RewindLog(rs);
-  return lines % kRecordLines == 1;
+  return lines % kRecordLines != 0;
 }
 
 bool AnyEntryWantsReport(const FilterConfig& c) {
@@ -78,7 +78,7 @@ void OpenImport(ReportRun& rs) {
 }
 
 void WriteReportMessage(ReportRun& rs, const NoticeEntry& entry, const ClockReading& clock,
-                        std::string_view log_date, std::string_view log_time) {
+                        std::string_view log_date, std::string_view log_time, ImportLock& lock) {
   TextFile& out = rs.io.ReportOut;
   BeginImportMessage(out, entry.To, rs.config.BbsCall, kReportSubject, kOut);
   Check(WriteLine(out, ""), kOut);
@@ -131,6 +131,11 @@ void WriteReportMessage(ReportRun& rs, const NoticeEntry& entry, const ClockRead
   Check(WriteLine(out, "Any suggestions of improvments / changes are welcome,"), kOut);
   Check(WriteLine(out, "so I can make MSGSIEVE better. 73! de Tamo QQ0AAA"), kOut);
   Check(WriteLine(out, ""), kOut);
+  if (lock.held) {  // so that the next run can mend after this one if it is killed
+    std::int64_t length = 0;
+    Check(WrittenSize(out, &length), CheckSite::kReportImportRecord);
+    Check(RecordImportLength(lock, length), CheckSite::kReportImportRecord);
+  }
   EndImportMessage(out, kOut);
 }
 
@@ -139,10 +144,13 @@ void WriteReportMessage(ReportRun& rs, const NoticeEntry& entry, const ClockRead
 namespace {
 
 // The report run proper, under both locks.
-void ReportFromLog(ReportRun& rs, const ClockReading& clock) {
+void ReportFromLog(ReportRun& rs, const ClockReading& clock, ImportLock& lock) {
   TextFile& log = rs.io.WorkFile;
   BindFbbFile(log, kHeldLogFileName);
-  const bool created = !FbbFileExists(kHeldLogFileName);
+  // A log that holds nothing has lost its start line: it counts as missing.
+  const bool created =
+      !FbbFileExists(kHeldLogFileName) ||
+      LogHoldsNothing(log, CheckSite::kReportLogOpen, kLogRead, CheckSite::kReportLogClose);
   if (created) {
     Check(Create(log), CheckSite::kReportLogCreate);
     WriteDateLine(log, clock, CheckSite::kReportLogWrite);
@@ -171,7 +179,7 @@ void ReportFromLog(ReportRun& rs, const ClockReading& clock) {
   for (int i = 0; i < rs.config.EntryCount; ++i) {
     const NoticeEntry& entry = rs.config.Entries[i];
     if (!Equal(entry.ReportKeyword, kReportKeyword)) continue;
-    WriteReportMessage(rs, entry, clock, log_date, log_time);
+    WriteReportMessage(rs, entry, clock, log_date, log_time, lock);
     RewindLog(rs);
   }
   if (!AnyEntryWantsReport(rs.config)) WarnRecordsDropped(log.path);
@@ -197,8 +205,12 @@ void RunHeldReport(const FilterConfig& config, RunChannels& io) {
   if (ImportIsRegularFile(rs.config.ImportPath)) {
     Check(TakeImportLock(rs.config.ImportPath, import_lock), CheckSite::kReportImportLock);
   }
-  const int run_lock = LockRuns();
-  ReportFromLog(rs, clock);
+  // The run lock is waited for no longer than FBB's import lock, which this
+  // run holds meanwhile, so that FBB's import never stands still for long;
+  // on a timeout the run-time error removes the import lock.
+  int run_lock = -1;
+  Check(LockRuns(kReportRunLockWaitSeconds, &run_lock), CheckSite::kReportRunLock);
+  ReportFromLog(rs, clock, import_lock);
   UnlockRuns(run_lock);
   ReleaseImportLock(import_lock);
 }

@@ -4,6 +4,7 @@
 #include "core/fbb_host.h"
 #include "core/file_exists.h"
 #include "core/product.h"
+#include "core/run_lock.h"
 #include "reports/summary.h"
 
 namespace msgsieve {
@@ -37,6 +38,9 @@ void WriteNoticeHead(const MessageParams& p, const Verdict& v, std::string_view 
 
 void BeginImportMessage(TextFile& out, std::string_view to, std::string_view from,
                         std::string_view subject, CheckSite site) {
+  // A message goes to the import file with one write, so that a run that
+  // ends halfway leaves whole messages in it or none.
+  BeginWhole(out);
   Check(Write(out, "SP "), site);
   Check(Write(out, to), site);
   Check(Write(out, " < "), site);
@@ -48,11 +52,15 @@ void BeginImportMessage(TextFile& out, std::string_view to, std::string_view fro
 void EndImportMessage(TextFile& out, CheckSite site) {
   SetImportMode(out, false);
   Check(WriteLine(out, "/EX"), site);
+  Check(EndWhole(out), site);
 }
 
 void WriteHoldNotices(const MessageParams& p, const MessageAnalysis& a, const FilterConfig& config,
                       const NoticeEntry* entries, int count, ReportRow& row, RunChannels& io) {
   TextFile& out = io.WorkFile;
+  // A report run of ours killed while it wrote may have left its lock and an
+  // unfinished message: mend the import file before appending to it.
+  Check(ClearDeadImportLock(config.ImportPath), CheckSite::kNoticeMend);
   Bind(out, config.ImportPath);
   Check(FileExists(config.ImportPath) ? OpenAppend(out) : Create(out), CheckSite::kNoticeOpen);
   for (int i = 0; i < count; ++i) {

@@ -3,12 +3,15 @@
 // report. See msgsieve(8).
 #include <signal.h>
 
+#include "core/io_error.h"
 #include "run/run_driver.h"
 #include "run/run_state.h"
 
 int main(int argc, char** argv) {
   // A closed output pipe is reported as a run-time error, not a silent death.
   ::signal(SIGPIPE, SIG_IGN);
+  // A signal that ends the run removes FBB's import lock if the run holds it.
+  msgsieve::EndRunOnSignals();
   static msgsieve::RunState state;
   return msgsieve::RunMsgsieve(state, argc, argv);
 }

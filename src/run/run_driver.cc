@@ -6,6 +6,7 @@
 #include "console/alarm.h"
 #include "console/usage.h"
 #include "core/fbb_host.h"
+#include "core/io_error.h"
 #include "core/run_lock.h"
 #include "reports/held_log.h"
 #include "reports/held_report.h"
@@ -40,12 +41,19 @@ int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
 
   AnalyseMessage(rs.params, owner, rs.io, rs.analysis);
   ApplyHoldRules(rs.analysis.stats, rs.params, rs.analysis.swap, rs.analysis.verdict);
+  // The hold stands: whatever fails from here on, FBB is to hold the message
+  // it was asked to hold, not store it (the run-time error still shows).
+  if (rs.analysis.verdict.ExitCode == kExitHold) SetRunTimeErrorExitCode(kExitHold);
 
   WriteConsoleSummary(rs.params, rs.analysis, rs.config.BbsCall, rs.row, rs.io.WorkFile);
   if (owner) AppendSummaryFile(rs.params, rs.analysis, rs.config.BbsCall, rs.row, rs.io.WorkFile);
   if (rs.analysis.verdict.ExitCode == kExitAccept) return kExitAccept;
 
-  const int run_lock = LockRuns();
+  // FBB waits for this run with the whole board standing still: the wait for
+  // another run of ours is bounded, and ends in run-time error 032 before
+  // the record is written (the hold stands).
+  int run_lock = -1;
+  Check(LockRuns(kFilterRunLockWaitSeconds, &run_lock), CheckSite::kHeldLogLock);
   AppendHeldLog(rs.params, rs.analysis, rs.row, rs.io.WorkFile);
   SendHoldNotices(rs.params, rs.analysis, rs.config, rs.row, rs.io);
   UnlockRuns(run_lock);

@@ -747,6 +747,26 @@ new_log '' B ' ' 21 ALL QQ9ZZZ-15@QQ9ZZZ.#QQ.EU.ALL '' '' tttt | put expect/fbb/
 stderr_first "$no_notice_warning"
 held_line 'B QQ9ZZZ-15@QQ9ZZZ.#QQ.EU.ALL -> ALL, 21 bytes, BID -: tttt'
 
+# A held-mail log that holds nothing (a failed first write or a killed run
+# left it empty, or only end marks) has lost its start line: it is made
+# again with it, and the record follows.
+for name in hold-log-empty-made-again hold-log-of-end-marks-made-again; do
+  new_case $name
+  args @MSG@012346.mes B QQ9XXX ALL 0
+  config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
+  msg_garbage | keep cwd/012346.mes
+  if [ $name = hold-log-empty-made-again ]; then
+    put fbb/HELDLOG.REP </dev/null
+  else
+    repeat '\x1a' 200 | put fbb/HELDLOG.REP
+  fi
+  expect_exit 3
+  row_summary "$garbage_row" >"$case_dir/expect/$console"
+  new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
+  stderr_first "$no_notice_warning"
+  held_line "$garbage_held"
+done
+
 # --- report runs ---------------------------------------------------------------------
 
 config_report() { config QQ0AAA mail.in OFF QQ0AAA HELDMAIL REPORT; }

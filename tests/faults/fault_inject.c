@@ -19,7 +19,20 @@
  *   FAULT_COUNT  matching calls to fail after those (default: all)
  *   FAULT_TRACE  a file that gets one line per matching call, failed or
  *                not, so a case can count the calls of a clean run
+ *   FAULT_SHORT  for write: the first failing call stores this many bytes
+ *                of what it was given and returns their count, as a disk
+ *                that fills up during the write does; the calls after it
+ *                fail as usual
  * Without FAULT_CALL every call passes through unchanged.
+ *
+ * Pause points let a test interleave processes deterministically:
+ *   FAULT_PAUSE      up to four points "CALL PATTERN [SKIP]", separated by
+ *                    ";" (CALL and PATTERN as above; SKIP matching calls go
+ *                    through first)
+ *   FAULT_PAUSE_DIR  a directory: at point N the library creates the file
+ *                    paused.N there, waits until a file go.N appears (at
+ *                    most 60 s) and then lets the call go on; each point
+ *                    pauses once
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -31,6 +44,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 enum Call {
@@ -55,7 +69,19 @@ static struct {
   long count; /* < 0: no limit */
   const char* trace;
   long seen;
+  long short_write; /* < 0: none */
 } config;
+
+#define kMaxPauses 4
+static struct {
+  enum Call call;
+  char pattern[256];
+  long skip;
+  long seen;
+  int done;
+} pauses[kMaxPauses];
+static int pause_count;
+static const char* pause_dir;
 
 static ssize_t (*real_read)(int, void*, size_t);
 static ssize_t (*real_pread)(int, void*, size_t, off_t);
@@ -126,7 +152,79 @@ static void Setup(void) {
   config.skip = skip ? atol(skip) : 0;
   config.count = count ? atol(count) : -1;
   config.trace = getenv("FAULT_TRACE");
+  const char* short_write = getenv("FAULT_SHORT");
+  config.short_write = short_write ? atol(short_write) : -1;
+  pause_dir = getenv("FAULT_PAUSE_DIR");
+  const char* list = getenv("FAULT_PAUSE");
+  while (list != NULL && *list != '\0' && pause_count < kMaxPauses) {
+    const char* end = strchr(list, ';');
+    size_t n = end ? (size_t)(end - list) : strlen(list);
+    char point[300], call[32] = "";
+    if (n >= sizeof point) n = sizeof point - 1;
+    memcpy(point, list, n);
+    point[n] = '\0';
+    long skip = 0;
+    if (sscanf(point, "%31s %255s %ld", call, pauses[pause_count].pattern, &skip) >= 2) {
+      pauses[pause_count].call = ParseCall(call);
+      pauses[pause_count].skip = skip;
+      ++pause_count;
+    }
+    list = end ? end + 1 : NULL;
+  }
   config.ready = 1;
+}
+
+/* Waits at the pause points that match this call. */
+static void Pause(enum Call call, const char* path) {
+  Setup();
+  if (pause_dir == NULL || path == NULL) return;
+  for (int i = 0; i < pause_count; ++i) {
+    if (pauses[i].done || pauses[i].call != call || fnmatch(pauses[i].pattern, path, 0) != 0) {
+      continue;
+    }
+    if (pauses[i].seen++ < pauses[i].skip) continue;
+    pauses[i].done = 1;
+    char file[4200];
+    snprintf(file, sizeof file, "%s/paused.%d", pause_dir, i + 1);
+    int fd = real_open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0) real_close(fd);
+    snprintf(file, sizeof file, "%s/go.%d", pause_dir, i + 1);
+    for (int tick = 0; tick < 12000 && access(file, F_OK) != 0; ++tick) {
+      struct timespec pause = {0, 5 * 1000 * 1000};
+      nanosleep(&pause, NULL);
+    }
+  }
+}
+
+static int HasPause(enum Call call) {
+  Setup();
+  for (int i = 0; i < pause_count; ++i) {
+    if (!pauses[i].done && pauses[i].call == call) return 1;
+  }
+  return 0;
+}
+
+/* The path a descriptor stands for, or NULL. */
+static const char* FdPath(int fd, char* path, size_t size) {
+  char link[64];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t n = readlink(link, path, size - 1);
+  if (n < 0) return NULL;
+  path[n] = '\0';
+  return path;
+}
+
+static void PauseFd(enum Call call, int fd) {
+  if (!HasPause(call)) return;
+  char path[4096];
+  Pause(call, FdPath(fd, path, sizeof path));
+}
+
+static void PauseOpen(const char* path, int flags) {
+  int access_mode = flags & O_ACCMODE;
+  Pause(kOpen, path);
+  Pause(access_mode == O_RDONLY ? kOpenRead : kOpenWrite, path);
+  if (flags & O_CREAT) Pause(kOpenCreat, path);
 }
 
 static void Trace(const char* what, const char* path) {
@@ -153,12 +251,9 @@ static int ShouldFail(enum Call call, const char* path) {
 static int ShouldFailFd(enum Call call, int fd) {
   Setup();
   if (config.call != call) return 0;
-  char link[64], path[4096];
-  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  ssize_t n = readlink(link, path, sizeof path - 1);
-  if (n < 0) return 0;
-  path[n] = '\0';
-  return ShouldFail(call, path);
+  char path[4096];
+  const char* p = FdPath(fd, path, sizeof path);
+  return p != NULL && ShouldFail(call, p);
 }
 
 static int OpenFails(const char* path, int flags) {
@@ -177,6 +272,7 @@ int open(const char* path, int flags, ...) {
   va_start(ap, flags);
   mode_t mode = ModeArg(flags, ap);
   va_end(ap);
+  PauseOpen(path, flags);
   if (OpenFails(path, flags)) {
     errno = config.error_number;
     return -1;
@@ -197,6 +293,7 @@ int openat(int dir, const char* path, int flags, ...) {
   va_start(ap, flags);
   mode_t mode = ModeArg(flags, ap);
   va_end(ap);
+  PauseOpen(path, flags);
   if (OpenFails(path, flags)) {
     errno = config.error_number;
     return -1;
@@ -213,6 +310,7 @@ int __open64_2(const char* path, int flags) {
 }
 
 ssize_t read(int fd, void* buf, size_t n) {
+  PauseFd(kRead, fd);
   if (ShouldFailFd(kRead, fd)) {
     errno = config.error_number;
     return -1;
@@ -233,7 +331,13 @@ ssize_t pread64(int fd, void* buf, size_t n, off_t offset) {
 }
 
 ssize_t write(int fd, const void* buf, size_t n) {
+  PauseFd(kWrite, fd);
   if (ShouldFailFd(kWrite, fd)) {
+    if (config.short_write >= 0 && (size_t)config.short_write < n) {
+      size_t part = (size_t)config.short_write;
+      config.short_write = -1;
+      return part > 0 ? real_write(fd, buf, part) : 0;
+    }
     if (config.error_number == 0) return 0;
     errno = config.error_number;
     return -1;
@@ -242,6 +346,7 @@ ssize_t write(int fd, const void* buf, size_t n) {
 }
 
 int close(int fd) {
+  PauseFd(kClose, fd);
   if (ShouldFailFd(kClose, fd)) {
     real_close(fd); /* the descriptor is gone either way, as with a real failure */
     errno = config.error_number;
@@ -251,6 +356,7 @@ int close(int fd) {
 }
 
 int unlink(const char* path) {
+  Pause(kUnlink, path);
   if (ShouldFail(kUnlink, path)) {
     errno = config.error_number;
     return -1;
@@ -259,6 +365,7 @@ int unlink(const char* path) {
 }
 
 int ftruncate(int fd, off_t length) {
+  PauseFd(kFtruncate, fd);
   if (ShouldFailFd(kFtruncate, fd)) {
     errno = config.error_number;
     return -1;

@@ -53,6 +53,19 @@ TEST(HeldLogTest, AppendCutsATrailingEndOfFileMark) {
   EXPECT_EQ(ReadFile(dir.File("HELDLOG.REP")), "1999-12-31, 23.59.59\r\n" + kRecord);
 }
 
+// A log that holds nothing has lost its start line (a failed first write, a
+// killed run): it is made again with the start line before the record.
+TEST(HeldLogTest, LogThatHoldsNothingIsMadeAgainWithItsStartLine) {
+  for (const std::string& bytes : {std::string(), std::string("\x1a"), std::string(300, '\x1a')}) {
+    SCOPED_TRACE(bytes.size());
+    ScratchDir dir;
+    testing::WriteFile(dir.File("HELDLOG.REP"), bytes);
+    auto rs = HeldBulletin();
+    AppendHeldLog(rs->params, rs->analysis, rs->row, rs->io.WorkFile);
+    EXPECT_EQ(ReadFile(dir.File("HELDLOG.REP")), "0000-00-00, 00.00.00\r\n" + kRecord);
+  }
+}
+
 TEST(HeldLogTest, RecordKeepsLongFieldsWholeAndBothSlotsWithoutSwap) {
   ScratchDir dir;
   auto rs = NewRunState();

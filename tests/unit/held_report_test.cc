@@ -217,12 +217,13 @@ TEST(HeldReportTest, TotalIsTheExactSumOfTheSizeLines) {
   }
 }
 
-TEST(HeldReportTest, BidsEqualAfterTheirCutAndShortLastRecordShowBlankBid2) {
+TEST(HeldReportTest, BidsEqualAfterTheirCutAndEmptyLastLinesShowBlankBid2) {
   ScratchDir dir;
   const std::vector<std::string> cut_equal = {
       "104", "B", " ", "50", "ALL", "", "QQ9ZZZ", "ABCDEFGHIJKLMNOPQRST1", "ABCDEFGHIJKLMNOPQRST2",
       "BID"};
-  const std::vector<std::string> short_last = {"105", "P", " ", "7", "SYSOP"};
+  // Lines 6 to 10 empty: no sender, no BIDs, no reasons.
+  const std::vector<std::string> short_last = {"105", "P", " ", "7", "SYSOP", "", "", "", "", ""};
   WriteFile(dir.File("HELDLOG.REP"), Log(kFilterStart, {cut_equal, short_last}));
   auto rs = ReportRun(dir, {{"QQ1XXX", "REPORT"}});
   const Clocked clock = RunReport(*rs);
@@ -270,6 +271,43 @@ TEST(HeldReportTest, ImportFileThatCannotBeOpenedEndsTheRunEvenWithACutLog) {
   ExpectRunTimeError(
       dir, [&] { RunHeldReport(rs->config, rs->io); }, 2, "0004:0411");
   EXPECT_EQ(ReadFile(dir.File("HELDLOG.REP")), log);
+}
+
+// A log that ends after any of lines 1 to 9 of a record was cut short (a
+// write that failed halfway, a killed run): no report at all, the log kept,
+// the warning. A row built from part of a record would be wrong, and so
+// would every row after it.
+TEST(HeldReportTest, LogCutInsideARecordWritesNoReport) {
+  for (std::size_t cut = 1; cut < kRecord2.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    ScratchDir dir;
+    const std::vector<std::string> part(kRecord2.begin(), kRecord2.begin() + cut);
+    const std::string log = Log(kFilterStart, {kRecord1}) + CrLf(part);
+    WriteFile(dir.File("HELDLOG.REP"), log);
+    WriteFile(dir.File("mail.in"), "SP ALL < QQ9BBS\r\nold\r\n/EX\r\n");
+    auto rs = ReportRun(dir, {{"QQ2YYY", "REPORT"}});
+    ::testing::internal::CaptureStderr();
+    RunHeldReport(rs->config, rs->io);
+    const std::string warning = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(warning.find("ends inside a record"), std::string::npos) << warning;
+    EXPECT_EQ(ReadFile(dir.File("mail.in")), "SP ALL < QQ9BBS\r\nold\r\n/EX\r\n");
+    EXPECT_EQ(ReadFile(dir.File("HELDLOG.REP")), log);
+  }
+}
+
+// A log that holds nothing, not even its start line (0 bytes, or only bytes
+// 26), counts as missing: it is made again with the run's date line, and
+// nothing is reported.
+TEST(HeldReportTest, LogThatHoldsNothingIsMadeAgain) {
+  for (const std::string& bytes : {std::string(), std::string(300, '\x1a')}) {
+    SCOPED_TRACE(bytes.size());
+    ScratchDir dir;
+    WriteFile(dir.File("HELDLOG.REP"), bytes);
+    auto rs = ReportRun(dir, {{"QQ1XXX", "REPORT"}});
+    const Clocked clock = RunReport(*rs);
+    ExpectWithDate(ReadFile(dir.File("HELDLOG.REP")), "@DATE@\r\n", clock);
+    EXPECT_FALSE(Exists(dir.File("mail.in")));
+  }
 }
 
 TEST(HeldReportTest, LogCutWithoutReportEntryIsRestartedAsUsual) {
