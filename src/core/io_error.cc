@@ -43,8 +43,8 @@ int mapped_code = 0;
 struct Failure {
   int code = 0;
   IoVerb verb = IoVerb::kNone;
-  int error_number = 0;     // 0: reason or the meaning of the code
-  const char* reason = "";  // a text of the program's own
+  int error_number = 0;  // 0: reason or the meaning of the code
+  char reason[128] = {};  // a text of the program's own
   char path[kMaxPath] = {};
 };
 Failure noted;
@@ -165,7 +165,8 @@ int NoteFailure(int code, IoVerb verb, const char* path, const char* reason) {
   noted.code = code;
   noted.verb = verb;
   noted.error_number = mapped_code == code ? mapped_errno : 0;
-  noted.reason = reason != nullptr ? reason : CodeMeaning(code);
+  std::snprintf(noted.reason, sizeof noted.reason, "%s",
+                reason != nullptr ? reason : CodeMeaning(code));
   std::size_t n = path != nullptr ? std::strlen(path) : 0;
   if (n >= sizeof noted.path) n = sizeof noted.path - 1;
   if (n > 0) std::memcpy(noted.path, path, n);

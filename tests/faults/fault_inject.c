@@ -23,6 +23,9 @@
  *                of what it was given and returns their count, as a disk
  *                that fills up during the write does; the calls after it
  *                fail as usual
+ *   FAULT_KILL   1: right after that first failing write (its short part
+ *                stored) the process kills itself with SIGKILL, as a kill
+ *                that comes during a large write leaves it
  * Without FAULT_CALL every call passes through unchanged.
  *
  * Pause points let a test interleave processes deterministically:
@@ -39,6 +42,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -70,6 +74,7 @@ static struct {
   const char* trace;
   long seen;
   long short_write; /* < 0: none */
+  int kill_after;
 } config;
 
 #define kMaxPauses 4
@@ -154,6 +159,8 @@ static void Setup(void) {
   config.trace = getenv("FAULT_TRACE");
   const char* short_write = getenv("FAULT_SHORT");
   config.short_write = short_write ? atol(short_write) : -1;
+  const char* kill_after = getenv("FAULT_KILL");
+  config.kill_after = kill_after != NULL && strcmp(kill_after, "1") == 0;
   pause_dir = getenv("FAULT_PAUSE_DIR");
   const char* list = getenv("FAULT_PAUSE");
   while (list != NULL && *list != '\0' && pause_count < kMaxPauses) {
@@ -336,8 +343,11 @@ ssize_t write(int fd, const void* buf, size_t n) {
     if (config.short_write >= 0 && (size_t)config.short_write < n) {
       size_t part = (size_t)config.short_write;
       config.short_write = -1;
-      return part > 0 ? real_write(fd, buf, part) : 0;
+      ssize_t stored = part > 0 ? real_write(fd, buf, part) : 0;
+      if (config.kill_after) kill(getpid(), SIGKILL);
+      return stored;
     }
+    if (config.kill_after) kill(getpid(), SIGKILL);
     if (config.error_number == 0) return 0;
     errno = config.error_number;
     return -1;
