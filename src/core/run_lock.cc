@@ -235,6 +235,49 @@ int LookAtLock(const char* path, std::string_view import_path, Takeover takeover
   return code;
 }
 
+// Makes the lock file at path with the run's process id in it, or fails as
+// an exclusive create does (EEXIST when there is one). The file is written
+// before it gets its name, so no lock of ours is ever seen without its id,
+// not even after a kill: an unnamed file in the lock's directory, then
+// linked to the name. Where the file system has no unnamed files, an
+// exclusive create and a write.
+int MakeLockFile(const char* path) {
+  char id[24];
+  int n = std::snprintf(id, sizeof id, "%ld\n", static_cast<long>(::getpid()));
+  char dir[kMaxPath];
+  const char* slash = std::strrchr(path, '/');
+  std::size_t dir_len = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path);
+  if (slash == path) dir_len = 1;  // the root
+  if (dir_len == 0) {
+    std::memcpy(dir, ".", 2);
+  } else {
+    std::memcpy(dir, path, dir_len);
+    dir[dir_len] = '\0';
+  }
+  int fd = ::open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    char self[48];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    if (::write(fd, id, static_cast<std::size_t>(n)) == n &&
+        ::linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) {
+      return fd;
+    }
+    const int error_number = errno;
+    ::close(fd);
+    if (error_number == EEXIST) {
+      errno = error_number;
+      return -1;
+    }
+    // Anything else (no /proc, a file system that cannot link it): the
+    // exclusive create below tells.
+  } else if (errno == ENOENT || errno == ENOTDIR) {
+    return -1;  // no directory for the lock
+  }
+  fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd >= 0) (void)!::write(fd, id, static_cast<std::size_t>(n));
+  return fd;
+}
+
 }  // namespace
 
 namespace {
@@ -268,11 +311,8 @@ int TakeImportLock(std::string_view import_path, ImportLock& lock) {
   for (;;) {
     SignalBlock signals;
     BlockEndSignals(signals);
-    int fd = ::open(lock.path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = MakeLockFile(lock.path);
     if (fd >= 0) {
-      char id[24];
-      int n = std::snprintf(id, sizeof id, "%ld\n", static_cast<long>(::getpid()));
-      (void)!::write(fd, id, static_cast<std::size_t>(n));
       struct stat st;
       ::fstat(fd, &st);
       lock.fd = fd;

@@ -2,7 +2,7 @@
 # Overlapping runs: no held-mail record is lost or doubled, and every message
 # in FBB's import file is whole, while filter runs and report runs overlap.
 #
-#   overlap.sh MSGSIEVE [notices|fbb|lock_order]...
+#   overlap.sh MSGSIEVE [notices|fbb|lock_order|kills]...
 #
 # notices: 8 workers make 500 held filter runs in total, each appending a
 #   hold notice to the import file, while 20 report runs happen among them;
@@ -19,16 +19,25 @@
 #   report run that waits for the lock (a report run that takes the run lock
 #   first gives up after 30 s with run-time error 032, and FBB waits as
 #   long).
+# kills: report runs over 2,000 records each, killed with SIGKILL at random
+#   moments of their run, until 200 were killed (some finish first; a killed
+#   run may leave part of a report message, which the next one cuts off
+#   before it writes). Afterwards
+#   every message in the import file is whole, every record is in a report
+#   or still in the log (a run killed after its report was written but
+#   before the log was restarted reports its records again next time), and
+#   the next report run proceeds at once: it does not wait for a lock that a
+#   killed run left.
 # Without a part named, all run. Every held run has its own six-digit
 # recipient, which the notices, the report rows and the log records all show
 # (the message number is empty on Linux FBB).
 set -uo pipefail
 
-[ $# -ge 1 ] || { echo "usage: overlap.sh MSGSIEVE [notices|fbb|lock_order]..." >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: overlap.sh MSGSIEVE [notices|fbb|lock_order|kills]..." >&2; exit 2; }
 bin=$(realpath "$1")
 shift
 parts=("$@")
-[ ${#parts[@]} -gt 0 ] || parts=(notices fbb lock_order)
+[ ${#parts[@]} -gt 0 ] || parts=(notices fbb lock_order kills)
 
 readonly kWorkers=8 kHeldRuns=500 kReportRuns=20
 readonly kFirstId=100001
@@ -247,11 +256,103 @@ part_lock_order() {
   echo "lock_order: a report run and a filter run under FBB's import lock took $took s"
 }
 
+readonly kKills=200 kBatch=2000
+
+# Appends kBatch records to the log, their recipients numbered from $1, as
+# held runs would: a missing log, or one that holds nothing, starts with its
+# start line.
+add_batch() {
+  local log=$dir/fbb/HELDLOG.REP
+  if [ ! -s "$log" ] || [ -z "$(tr -d '\032' <"$log" | head -c 1)" ]; then
+    printf '0000-00-00, 00.00.00\r\n' >"$log"
+  fi
+  awk -v first="$1" -v n="$kBatch" 'BEGIN {
+    for (i = 0; i < n; i++) printf "\r\nB\r\n \r\n%d\r\n%d\r\n\r\nQQ9ZZZ\r\n\r\n\r\nGarbage\r\n", 100 + i % 900, first + i
+  }' >>"$log"
+  seq "$1" $(($1 + kBatch - 1)) >>"$dir/ids_added"
+}
+
+# Microseconds since the epoch, without a fork.
+now_us() { local t=${EPOCHREALTIME/./}; echo $((10#$t)); }
+
+part_kills() {
+  setup NONE
+  cd "$dir/work" || return
+  export MSGSIEVE_FBB_DIR=$dir/fbb
+  : >"$dir/ids_added"
+  local next_id=100000 i start took=0 shortest=0 code killed=0 finished=0 torn=0
+  # How long a whole run takes here: the kills fall within that time.
+  for i in 1 2 3 4 5; do
+    add_batch $next_id
+    next_id=$((next_id + kBatch))
+    start=$(now_us)
+    "$bin" /REPORT >/dev/null 2>>"$dir/errors" || echo "a whole report run failed" >>"$dir/errors"
+    took=$(($(now_us) - start))
+    [ "$shortest" = 0 ] || [ "$took" -lt "$shortest" ] && shortest=$took
+  done
+  # A wait without a fork: read from a FIFO that nobody writes.
+  mkfifo "$dir/never"
+  local never
+  exec {never}<>"$dir/never"
+  # The kills fall at a random moment within span_us of the start; the span
+  # shrinks a little after each run that finished first (starting a run
+  # takes the shell some of it) and grows back after each kill.
+  local span_us=$shortest delay
+  for ((i = 0; killed < kKills && i < 3 * kKills; i++)); do
+    if [ "$(tr -d '\r' <"$dir/fbb/HELDLOG.REP" 2>/dev/null | wc -l)" -le 1 ]; then
+      add_batch $next_id
+      next_id=$((next_id + kBatch))
+    fi
+    delay=$((RANDOM * span_us / 32768))
+    "$bin" /REPORT >/dev/null 2>>"$dir/kill_errors" &
+    local run=$!
+    read -r -t "$(printf '0.%06d' "$delay")" -u "$never"
+    kill -KILL "$run" 2>/dev/null
+    wait "$run" 2>/dev/null
+    code=$?
+    case $code in
+      137)
+        killed=$((killed + 1))
+        span_us=$((span_us * 102 / 100 < shortest ? span_us * 102 / 100 : shortest))
+        [ "$(tail -c 5 mail.in 2>/dev/null | tr -d '\r\n')" = /EX ] || torn=$((torn + 1))
+        ;;
+      0)
+        finished=$((finished + 1))
+        span_us=$((span_us * 9 / 10))
+        ;;
+      *) echo "report run $i ended with $code" >>"$dir/errors" ;;
+    esac
+  done 2>/dev/null
+  exec {never}>&-
+  # The next report run proceeds at once, whatever the last kill left.
+  start=$(now_us)
+  "$bin" /REPORT >"$dir/last_out" 2>>"$dir/errors"
+  code=$?
+  took=$((($(now_us) - start) / 1000))
+  [ "$code" = 0 ] || fail "the report run after the kills ended with $code: $(tr -d '\r' <"$dir/last_out")"
+  [ "$took" -lt 20000 ] || fail "the report run after the kills took $took ms"
+  [ ! -e mail.lck ] || fail "the import lock was left behind"
+  [ ! -s "$dir/errors" ] || fail "$(head -n 5 "$dir/errors")"
+  cd - >/dev/null || return
+  local parsed
+  parsed=$(parse_import <"$dir/work/mail.in")
+  grep '^broken' <<<"$parsed" | head -n 5 | while read -r line; do fail "import file: $line"; done
+  { grep '^report' <<<"$parsed" | tr ' ' '\n' | grep -E '^[0-9]+$'; log_ids; } | sort -u >"$dir/ids_kept"
+  local lost
+  lost=$(comm -23 <(sort -u "$dir/ids_added") "$dir/ids_kept" | head -n 10 | tr '\n' ' ')
+  [ -z "$lost" ] || fail "records lost: $lost"
+  [ "$killed" = "$kKills" ] || fail "only $killed runs were killed"
+  echo "kills: $killed runs killed ($torn in the middle of a report message), $finished" \
+    "finished first, $(grep -c '^report' <<<"$parsed") reports, $(wc -l <"$dir/ids_added")" \
+    "records; a whole run took $shortest us"
+}
+
 for part in "${parts[@]}"; do
   case $part in
     notices) part_notices ;;
     fbb) part_fbb ;;
     lock_order) part_lock_order ;;
+    kills) part_kills ;;
     *) echo "unknown part $part" >&2; exit 2 ;;
   esac
   if [ "$failures" = 0 ]; then rm -rf "$dir"; else echo "kept $dir"; fi
