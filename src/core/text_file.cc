@@ -16,7 +16,10 @@ namespace {
 
 constexpr std::size_t kAppendLookBack = 128;
 
-// The whole-write buffer, lent to one writing channel at a time.
+// The whole-write buffer, lent to one writing channel at a time, for a
+// whole text that outgrows the channel's own buffer (a large report, a
+// notice with the copy of a large message): the memory a run touches grows
+// only with such a text.
 char whole_buffer[kWholeBufferSize];
 TextFile* whole_owner = nullptr;
 
@@ -98,6 +101,16 @@ void CutBackWhole(TextFile& f) {
   }
 }
 
+// A whole text has filled the channel's buffer: it moves on into the
+// whole-write buffer, unless another channel has that.
+bool MoveToWholeBuffer(TextFile& f) {
+  if (!f.whole || f.whole_buffer != nullptr || whole_owner != nullptr) return false;
+  whole_owner = &f;
+  f.whole_buffer = whole_buffer;
+  std::memcpy(f.whole_buffer, f.buffer, f.len);
+  return true;
+}
+
 int FlushBuffer(TextFile& f) {
   MarkWholeStart(f);
   int code = WriteAll(f.fd, Out(f), f.len);
@@ -118,8 +131,10 @@ int Emit(TextFile& f, const char* p, std::size_t n) {
   while (n > 0) {
     std::size_t room = OutSize(f) - f.len;
     if (room == 0) {
-      if (int code = FlushBuffer(f)) return code;
-      room = OutSize(f);
+      if (!MoveToWholeBuffer(f)) {
+        if (int code = FlushBuffer(f)) return code;
+      }
+      room = OutSize(f) - f.len;
     }
     std::size_t take = n < room ? n : room;
     std::memcpy(Out(f) + f.len, p, take);
@@ -391,7 +406,7 @@ int WriteLine(TextFile& f, std::string_view text) {
   // A whole import line that fits is escaped straight into the buffer.
   if (f.import_mode && f.state == ChannelState::kWriting && !f.device && f.line_len == 0 &&
       text.size() <= kImportLineSize) {
-    if (OutSize(f) - f.len < 2 * text.size() + 2) {
+    if (OutSize(f) - f.len < 2 * text.size() + 2 && !MoveToWholeBuffer(f)) {
       if (int code = FlushBuffer(f)) return code;
     }
     std::size_t fill = 0;
@@ -416,10 +431,6 @@ void BeginWhole(TextFile& f) {
   if (f.state != ChannelState::kWriting || f.device || f.whole) return;
   f.whole = true;
   f.whole_start = -1;
-  if (whole_owner != nullptr) return;  // another channel's: this buffer serves
-  whole_owner = &f;
-  f.whole_buffer = whole_buffer;
-  std::memcpy(f.whole_buffer, f.buffer, f.len);  // what waited before goes along
 }
 
 int EndWhole(TextFile& f) {

@@ -71,10 +71,11 @@ struct TextFile {
   bool device = false;       // writing to a character device
   bool import_mode = false;  // escape import-file body lines
   bool appending = false;    // opened by OpenAppend (for the diagnostic line)
-  // Between BeginWhole and EndWhole: collecting into the whole-write buffer
-  // (whole_buffer set) or, when another channel holds it, into buffer;
-  // whole_start is the file's length before the first write of the text
-  // (-1 before it, or when the file cannot be cut back).
+  // Between BeginWhole and EndWhole: collecting into buffer, and once the
+  // text outgrows it into the whole-write buffer (whole_buffer set) unless
+  // another channel holds that; whole_start is the file's length before the
+  // first write of the text (-1 before it, or when the file cannot be cut
+  // back).
   bool whole = false;
   char* whole_buffer = nullptr;
   std::int64_t whole_start = -1;
