@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,10 +19,13 @@ constexpr std::size_t kAppendLookBack = 128;
 
 // The whole-write buffer, lent to one writing channel at a time, for a
 // whole text that outgrows the channel's own buffer (a large report, a
-// notice with the copy of a large message): the memory a run touches grows
-// only with such a text.
-char whole_buffer[kWholeBufferSize];
+// notice with the copy of a large message). Taken into use, it is made
+// ready at once, on a huge page where the system offers one: faulted in
+// page by page, a report of 10,000 rows took a quarter longer.
+constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+alignas(kHugePage) char whole_buffer[kWholeBufferSize];
 TextFile* whole_owner = nullptr;
+bool whole_buffer_ready = false;
 
 void ReleaseWholeBuffer(TextFile& f) {
   if (whole_owner == &f) whole_owner = nullptr;
@@ -105,6 +109,11 @@ void CutBackWhole(TextFile& f) {
 // whole-write buffer, unless another channel has that.
 bool MoveToWholeBuffer(TextFile& f) {
   if (!f.whole || f.whole_buffer != nullptr || whole_owner != nullptr) return false;
+  if (!whole_buffer_ready) {  // advice only: without it the pages come one by one
+    ::madvise(whole_buffer, kWholeBufferSize, MADV_HUGEPAGE);
+    ::madvise(whole_buffer, kWholeBufferSize, MADV_POPULATE_WRITE);
+    whole_buffer_ready = true;
+  }
   whole_owner = &f;
   f.whole_buffer = whole_buffer;
   std::memcpy(f.whole_buffer, f.buffer, f.len);
