@@ -9,10 +9,13 @@
 //
 // Checked besides "no crash": the import output parses as whole messages in
 // which no piece FBB reads is a command, one per "REPORT" entry, each with
-// one row per record and the exact total; a log without records, and one
-// that ends right after the first line of a record when a report is wanted,
-// is left as it was with the import file untouched; otherwise the log is
-// restarted with a date line. FBB's import lock is gone afterwards.
+// one row per record and the exact total; a log that holds nothing (no byte
+// but 26) is made again with a date line; a log without records is left as
+// it was with the import file untouched; one that ends inside a record
+// (after any of lines 1 to 9) when a report is wanted is left as it was,
+// with the import file opened for appending (its end-of-file mark cut) or
+// created empty; otherwise the log is restarted with a date line. FBB's
+// import lock is gone afterwards.
 #include <unistd.h>
 
 #include <cstdint>
@@ -47,8 +50,9 @@ const Config kConfigs[4] = {
 std::string g_fbb_dirs[4];
 
 struct RefLog {
+  bool holds_nothing = false;  // no byte but 26: counts as missing
   bool has_records = false;
-  bool cut_short = false;  // ends right after the first line of a record
+  bool cut_short = false;  // ends after one of the lines 1 to 9 of a record
   long records = 0;
   std::int64_t total = 0;
 };
@@ -56,15 +60,15 @@ struct RefLog {
 RefLog RefReadLog(std::string_view bytes) {
   fuzz::RefReader in{bytes};
   RefLog log;
+  log.holds_nothing = bytes.find_first_not_of('\x1a') == std::string_view::npos;
   in.ReadLine(255);
-  log.has_records = !in.AtEnd();
-  while (!in.AtEnd()) {
-    in.ReadLine(20);
-    if (in.AtEnd()) log.cut_short = true;
-    in.ReadLine(20);
-    in.ReadLine(20);
-    log.total += fuzz::RefParseInt(in.ReadLine(20)).value;
-    for (int i = 5; i <= 10; ++i) in.ReadLine(20);
+  log.has_records = !log.holds_nothing && !in.AtEnd();
+  while (log.has_records && !in.AtEnd()) {
+    for (int line = 1; line <= 10; ++line) {
+      const std::string text = in.ReadLine(20);
+      if (line == 4) log.total += fuzz::RefParseInt(text).value;
+      if (line < 10 && in.AtEnd()) log.cut_short = true;
+    }
     ++log.records;
   }
   return log;
@@ -145,16 +149,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string log_after = fuzz::ReadBytes(log_path);
   fuzz::Expect(!fuzz::PathExists("import.lck"), "the import lock is released");
 
+  if (log.holds_nothing) {
+    fuzz::Expect(IsDateLine(log_after), "a log that holds nothing is made again", log_after);
+  }
   const bool kept = !log.has_records || (config.reports > 0 && log.cut_short);
   if (kept) {
-    fuzz::Expect(log_after == log_bytes, "the log is kept as it was");
-    if (!config.to_stdout) {
+    if (!log.holds_nothing) fuzz::Expect(log_after == log_bytes, "the log is kept as it was");
+    if (config.to_stdout) {
+      fuzz::Expect(import.empty(), "nothing is written", import);
+    } else if (!log.has_records) {
       fuzz::Expect(old_import ? import == fuzz::kOldImport : import.empty(),
                    "the import file keeps its exact content", import);
-      fuzz::Expect(import_exists == (old_import || log.has_records),
-                   "a missing import file is created only when there are records");
+      fuzz::Expect(import_exists == old_import, "a missing import file stays missing");
     } else {
-      fuzz::Expect(import.empty(), "nothing is written", import);
+      fuzz::Expect(import_exists, "a missing import file is created");
+      fuzz::Expect(import == (old_import ? fuzz::kOldImport.substr(0, fuzz::kOldImport.size() - 1)
+                                         : std::string_view()),
+                   "the import file loses only its end-of-file mark", import);
     }
     return 0;
   }
