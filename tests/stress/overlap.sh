@@ -286,7 +286,8 @@ part_kills() {
     add_batch $next_id
     next_id=$((next_id + kBatch))
     start=$(now_us)
-    "$bin" /REPORT >/dev/null 2>>"$dir/errors" || echo "a whole report run failed" >>"$dir/errors"
+    "$bin" /REPORT >/dev/null 2>>"$dir/report_lines" ||
+      echo "a whole report run failed" >>"$dir/errors"
     took=$(($(now_us) - start))
     [ "$shortest" = 0 ] || [ "$took" -lt "$shortest" ] && shortest=$took
   done
@@ -304,7 +305,7 @@ part_kills() {
       next_id=$((next_id + kBatch))
     fi
     delay=$((RANDOM * span_us / 32768))
-    "$bin" /REPORT >/dev/null 2>>"$dir/kill_errors" &
+    "$bin" /REPORT >/dev/null 2>>"$dir/report_lines" &
     local run=$!
     read -r -t "$(printf '0.%06d' "$delay")" -u "$never"
     kill -KILL "$run" 2>/dev/null
@@ -326,7 +327,9 @@ part_kills() {
   exec {never}>&-
   # The next report run proceeds at once, whatever the last kill left.
   start=$(now_us)
-  "$bin" /REPORT >"$dir/last_out" 2>>"$dir/errors"
+  # (Its lines on standard error may say there is nothing to report: the
+  # last kill may have come after the reports were written.)
+  "$bin" /REPORT >"$dir/last_out" 2>>"$dir/report_lines"
   code=$?
   took=$((($(now_us) - start) / 1000))
   [ "$code" = 0 ] || fail "the report run after the kills ended with $code: $(tr -d '\r' <"$dir/last_out")"
