@@ -143,6 +143,15 @@ void WriteReportMessage(ReportRun& rs, const NoticeEntry& entry, const ClockRead
 
 namespace {
 
+// The start line of a log the run makes, with one write: a write that fails
+// leaves the log empty, which the next run takes for missing, never a part
+// of the line that the next record would continue.
+void WriteStartLine(TextFile& log, const ClockReading& clock) {
+  BeginWhole(log);
+  WriteDateLine(log, clock, CheckSite::kReportLogWrite);
+  Check(EndWhole(log), CheckSite::kReportLogWrite);
+}
+
 // The report run proper, under both locks.
 void ReportFromLog(ReportRun& rs, const ClockReading& clock, ImportLock& lock) {
   TextFile& log = rs.io.WorkFile;
@@ -153,7 +162,7 @@ void ReportFromLog(ReportRun& rs, const ClockReading& clock, ImportLock& lock) {
       LogHoldsNothing(log, CheckSite::kReportLogOpen, kLogRead, CheckSite::kReportLogClose);
   if (created) {
     Check(Create(log), CheckSite::kReportLogCreate);
-    WriteDateLine(log, clock, CheckSite::kReportLogWrite);
+    WriteStartLine(log, clock);
     Check(Close(log), CheckSite::kReportLogDone);
   }
   Check(OpenRead(log), CheckSite::kReportLogOpen);
@@ -189,7 +198,7 @@ void ReportFromLog(ReportRun& rs, const ClockReading& clock, ImportLock& lock) {
   BindFbbFile(log, kHeldLogFileName);
   Check(EraseFile(log), CheckSite::kReportLogErase);
   Check(Create(log), CheckSite::kReportLogCreate);
-  WriteDateLine(log, clock, CheckSite::kReportLogWrite);
+  WriteStartLine(log, clock);
   Check(Close(log), CheckSite::kReportLogDone);
 }
 

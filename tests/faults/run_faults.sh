@@ -48,7 +48,8 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
 # [FAULT_COUNT]], where a skip of "last" lets every matching call of the clean
 # run through but the last, and NAME=VALUE words set FAULT_NAME (short=N:
 # FAULT_SHORT); "-" for none. exit: the exit code when it is not the error
-# number. what: the diagnostic line's middle, with @FBB@ for the FBB
+# number. unchecked: files not compared; empty:FILE for one that must be
+# there and empty. what: the diagnostic line's middle, with @FBB@ for the FBB
 # directory of the run. A name starting with "slow:" runs
 # only when named, one starting with "known:" shows a known fault of the
 # product and also runs only when named.
@@ -106,7 +107,10 @@ cases=(
   "report_log_rewind  |report| |read */HELDLOG.REP EIO last         |005 0004:0402|work/mail.in||read @FBB@/HELDLOG.REP: Input/output error"
   "report_log_erase   |report| |unlink */HELDLOG.REP EBUSY          |016 0004:0421|work/mail.in||erase @FBB@/HELDLOG.REP: Device or resource busy"
   "report_log_create  |report| |open-creat */HELDLOG.REP ENOSPC     |101 0004:0422|work/mail.in|fbb/HELDLOG.REP|create @FBB@/HELDLOG.REP: No space left on device"
-  "report_log_restart |report| |write */HELDLOG.REP ENOSPC          |101 0004:0424|work/mail.in|fbb/HELDLOG.REP|write to @FBB@/HELDLOG.REP: No space left on device"
+  "report_log_restart |report| |write */HELDLOG.REP ENOSPC          |101 0004:0423|work/mail.in|empty:fbb/HELDLOG.REP|write to @FBB@/HELDLOG.REP: No space left on device"
+  # The new start line goes whole or not at all: the log is left empty (and
+  # the next run takes it for missing), never with part of the line.
+  "report_log_restart_torn|report| |write */HELDLOG.REP ENOSPC short=9|101 0004:0423|work/mail.in|empty:fbb/HELDLOG.REP|write to @FBB@/HELDLOG.REP: No space left on device"
   # Import file, report run (and FBB's import lock beside it). A report
   # message goes to the import file whole or not at all.
   "report_import_full |report|config /dev/full|-                   |101 0004:0412| ||write to /dev/full: No space left on device"
@@ -280,6 +284,10 @@ run_case() {
   local f want
   for f in $( (list_files "$dir/before"; list_files "$dir/fault"; list_files "$dir/clean") | sort -u); do
     [[ " $unchecked " == *" $f "* ]] && continue
+    if [[ " $unchecked " == *" empty:$f "* ]]; then
+      [ -f "$dir/fault/$f" ] && [ ! -s "$dir/fault/$f" ] || fail "$f is not there empty"
+      continue
+    fi
     want=$dir/before/$f
     [[ " $like_clean " == *" $f "* ]] && want=$dir/clean/$f
     if [ -f "$want" ]; then
