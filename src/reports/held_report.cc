@@ -207,9 +207,11 @@ void ReportFromLog(ReportRun& rs, const ClockReading& clock, ImportLock& lock) {
 void RunHeldReport(const FilterConfig& config, RunChannels& io) {
   ReportRun rs{config, io};
   const ClockReading clock = ReadClock();
-  // FBB holds its import lock while it has the messages it imports filtered,
-  // and a held filter run then waits for our run lock; so the report run
-  // takes the locks in the same order, the import lock first.
+  // The import lock first (FBB never makes it; another program that writes
+  // FBB's import file may hold it): while the run waits for it, up to 30 s,
+  // it holds nothing a filter run needs, so a held filter run, for which FBB
+  // waits with the whole board standing still, never waits for a report run
+  // that waits for the import lock.
   ImportLock import_lock;
   if (ImportIsRegularFile(rs.config.ImportPath)) {
     Check(TakeImportLock(rs.config.ImportPath, import_lock), CheckSite::kReportImportLock);
