@@ -19,9 +19,10 @@ constexpr std::size_t kAppendLookBack = 128;
 
 // The whole-write buffer, lent to one writing channel at a time, for a
 // whole text that outgrows the channel's own buffer (a large report, a
-// notice with the copy of a large message). Taken into use, it is made
-// ready at once, on a huge page where the system offers one: faulted in
-// page by page, a report of 10,000 rows took a quarter longer.
+// notice with the copy of a large message). It is asked for on a huge page,
+// where the system offers one: faulted in page by page, a report of 10,000
+// rows took a quarter longer, and populating all of it at once cost more
+// than the one fault of a huge page.
 constexpr std::size_t kHugePage = 2 * 1024 * 1024;
 alignas(kHugePage) char whole_buffer[kWholeBufferSize];
 TextFile* whole_owner = nullptr;
@@ -111,7 +112,6 @@ bool MoveToWholeBuffer(TextFile& f) {
   if (!f.whole || f.whole_buffer != nullptr || whole_owner != nullptr) return false;
   if (!whole_buffer_ready) {  // advice only: without it the pages come one by one
     ::madvise(whole_buffer, kWholeBufferSize, MADV_HUGEPAGE);
-    ::madvise(whole_buffer, kWholeBufferSize, MADV_POPULATE_WRITE);
     whole_buffer_ready = true;
   }
   whole_owner = &f;
