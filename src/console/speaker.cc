@@ -86,13 +86,4 @@ void ReleaseSpeaker(Speaker& s) {
   s.device = SpeakerDevice::kUnopened;
 }
 
-void CloseSpeaker(Speaker& s) {
-  if (s.fd >= 0) {
-    Sound(s, 0);
-    ::close(s.fd);
-  }
-  s.fd = -1;
-  s.device = SpeakerDevice::kUnopened;
-}
-
 }  // namespace msgsieve

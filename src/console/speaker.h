@@ -43,8 +43,6 @@ void ReleaseSpeaker(Speaker& s);
 void StartTone(Speaker& s, int hertz);
 void StopTone(Speaker& s);
 void WaitMs(Speaker& s, int milliseconds);
-// Releases the device, with the tone off.
-void CloseSpeaker(Speaker& s);
 
 }  // namespace msgsieve
 
