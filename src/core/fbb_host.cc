@@ -1,8 +1,10 @@
 #include "core/fbb_host.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +34,17 @@ bool NativePath(std::string_view path, char* out, std::size_t size) {
   std::memcpy(out, path.data(), path.size());
   out[path.size()] = '\0';
   return true;
+}
+
+void KeepStandardHandlesOpen() {
+  for (int fd = 0; fd <= kStandardError; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
 }
 
 void UseConsole(int fd) {

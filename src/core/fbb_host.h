@@ -47,6 +47,12 @@ inline constexpr int kStandardError = 2;
 void UseConsole(int fd);
 int ConsoleFd();
 
+// Opens /dev/null on each of standard input, output and error that FBB left
+// closed, so that no file of the run is opened under one of those numbers
+// (the console would then write into it) and a console nobody gave us takes
+// the text and lets the run go on.
+void KeepStandardHandlesOpen();
+
 // Maps a DOS name of a fixed file (cut to 79 characters) to the native path
 // of the entry it names in the FBB directory. Gives false when the mapped
 // path does not fit into out (size bytes, NUL included).

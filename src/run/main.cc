@@ -3,11 +3,13 @@
 // report. See msgsieve(8).
 #include <signal.h>
 
+#include "core/fbb_host.h"
 #include "core/io_error.h"
 #include "run/run_driver.h"
 #include "run/run_state.h"
 
 int main(int argc, char** argv) {
+  msgsieve::KeepStandardHandlesOpen();
   // A closed output pipe is reported as a run-time error, not a silent death.
   ::signal(SIGPIPE, SIG_IGN);
   // A signal that ends the run removes FBB's import lock if the run holds it.

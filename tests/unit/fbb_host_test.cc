@@ -1,8 +1,10 @@
 #include "core/fbb_host.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -126,6 +128,28 @@ TEST(FbbHostTest, FbbFileExists) {
   EXPECT_FALSE(FbbFileExists(kRLinesFileName));  // a directory is no file
   // No wildcards in the fixed names.
   EXPECT_FALSE(FbbFileExists("c:\\FBB\\*.RPT"));
+}
+
+// As a daemon may start us: every standard handle closed. Each is opened on
+// /dev/null, so a file opened later never gets one of their numbers (the
+// console would write into it). Exits 0 when that holds.
+void CloseStandardHandlesAndKeepThemOpen() {
+  ::close(0);
+  ::close(1);
+  ::close(2);
+  KeepStandardHandlesOpen();
+  struct stat null_st;
+  bool ok = ::stat("/dev/null", &null_st) == 0;
+  for (int fd = 0; fd <= 2; ++fd) {
+    struct stat st;
+    ok = ok && ::fstat(fd, &st) == 0 && st.st_rdev == null_st.st_rdev;
+  }
+  const int next = ::open("/dev/null", O_RDONLY);
+  ::_exit(ok && next > 2 ? 0 : 1);
+}
+
+TEST(FbbHostTest, ClosedStandardHandlesAreOpenedOnDevNull) {
+  EXPECT_EXIT(CloseStandardHandlesAndKeepThemOpen(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
