@@ -1,9 +1,6 @@
 #include "reports/held_report.h"
 
-#include <unistd.h>
-
-#include <cstring>
-
+#include "config/notice_recipients.h"
 #include "core/checked_io.h"
 #include "core/clock.h"
 #include "core/fbb_host.h"
@@ -52,22 +49,6 @@ bool LogEndsInsideRecord(ReportRun& rs) {
   Check(CountLines(rs.io.WorkFile, &lines), kLogRead);
   RewindLog(rs);
   return lines % kRecordLines != 0;
-}
-
-bool AnyEntryWantsReport(const FilterConfig& c) {
-  for (int i = 0; i < c.EntryCount; ++i) {
-    if (Equal(c.Entries[i].ReportKeyword, kReportKeyword)) return true;
-  }
-  return false;
-}
-
-void WarnLogKept(ReportRun& rs) {
-  static constexpr char kHead[] = "msgsieve: held-mail log ";
-  static constexpr char kTail[] = " ends inside a record; no report written, log kept\n";
-  const char* path = rs.io.WorkFile.path;
-  (void)!::write(2, kHead, sizeof kHead - 1);
-  (void)!::write(2, path, std::strlen(path));
-  (void)!::write(2, kTail, sizeof kTail - 1);
 }
 
 // Opens ReportOut on the import file: appending when it exists.
@@ -178,9 +159,9 @@ void ReportFromLog(ReportRun& rs, const ClockReading& clock, ImportLock& lock) {
   // The import file is opened first, so that one that cannot be opened
   // ends the run with its error whatever the log holds.
   OpenImport(rs);
-  if (AnyEntryWantsReport(rs.config) && LogEndsInsideRecord(rs)) {
+  if (AnyReportRecipient(rs.config) && LogEndsInsideRecord(rs)) {
     Check(Close(rs.io.ReportOut), CheckSite::kReportImportClose);
-    WarnLogKept(rs);
+    WarnLogKept(log.path);
     Check(Close(log), CheckSite::kReportLogClose);
     return;
   }
@@ -191,7 +172,7 @@ void ReportFromLog(ReportRun& rs, const ClockReading& clock, ImportLock& lock) {
     WriteReportMessage(rs, entry, clock, log_date, log_time, lock);
     RewindLog(rs);
   }
-  if (!AnyEntryWantsReport(rs.config)) WarnRecordsDropped(log.path);
+  if (!AnyReportRecipient(rs.config)) WarnRecordsDropped(log.path);
   Check(Close(log), CheckSite::kReportLogClose);
   Check(Close(rs.io.ReportOut), CheckSite::kReportImportClose);
 

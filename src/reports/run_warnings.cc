@@ -97,6 +97,15 @@ void WarnNothingToReport(const char* log_path, bool created) {
   EmitStderrLine(line);
 }
 
+void WarnLogKept(const char* log_path) {
+  static StderrLine line;
+  StartStderrLine(line);
+  AddText(line, "held-mail log ");
+  AddText(line, log_path);
+  AddText(line, " ends inside a record; no report written, log kept");
+  EmitStderrLine(line);
+}
+
 void WarnRecordsDropped(const char* log_path) {
   static StderrLine line;
   StartStderrLine(line);

@@ -36,6 +36,8 @@ void WarnHeld(const MessageParams& params, const MessageAnalysis& analysis, cons
 void WarnNothingToReport(const char* log_path, bool created);
 // The report run drops the records of the log at log_path.
 void WarnRecordsDropped(const char* log_path);
+// The log at log_path ends inside a record: no report, the log is kept.
+void WarnLogKept(const char* log_path);
 
 }  // namespace msgsieve
 
