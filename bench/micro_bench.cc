@@ -9,7 +9,7 @@
 #include <string>
 
 #include "analysis/char_classes.h"
-#include "core/text_file.h"
+#include "base/text_file.h"
 #include "reports/report_row.h"
 
 namespace msgsieve {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "config/read_config.h"
-#include "core/text_file.h"
+#include "base/text_file.h"
 #include "fuzz_support.h"
 #include "run/run_state.h"
 

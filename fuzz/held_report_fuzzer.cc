@@ -23,7 +23,7 @@
 #include <string>
 
 #include "config/read_config.h"
-#include "core/text_file.h"
+#include "base/text_file.h"
 #include "fuzz_support.h"
 #include "reports/held_report.h"
 #include "reports/report_row.h"

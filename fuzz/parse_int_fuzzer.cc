@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/bounded_string.h"
+#include "base/bounded_string.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

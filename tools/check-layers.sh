@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Lists every include in src/ that runs against the layers and exits 1 when
 # there is one. The layers, bottom to top:
-#   core                          primitives and the FBB host layer
-#   config, analysis, console     each on core only
-#   reports                       on core, config and analysis
+#   base                          primitives: strings, channels, line scan,
+#                                 numbers, clock, the console
+#   host                          the FBB host: its files and names, the call's
+#                                 parameters, the verdict, locks, fbb.conf
+#   config, analysis, console     each on base and host
+#   check                         the sysop's --check and its helpers, on config
+#   reports                       on base, host, config and analysis
 #   run                           the run state, driver and main, on all
 # A file may include its own folder and the folders its layer stands on;
 # only run/ includes the run state.
@@ -12,10 +16,12 @@ cd "$(dirname "$0")/.."
 
 allowed() {
   case $1 in
-    core) echo "core" ;;
-    config | analysis | console) echo "core $1" ;;
-    reports) echo "core config analysis reports" ;;
-    run) echo "core config analysis console reports run" ;;
+    base) echo "base" ;;
+    host) echo "base host" ;;
+    config | analysis | console) echo "base host $1" ;;
+    check) echo "base host config check" ;;
+    reports) echo "base host config analysis reports" ;;
+    run) echo "base host config analysis console check reports run" ;;
     *) echo "" ;;
   esac
 }

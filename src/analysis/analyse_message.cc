@@ -6,15 +6,15 @@
 #include "analysis/garbage_check.h"
 #include "analysis/open_message.h"
 #include "analysis/scan_header.h"
-#include "core/checked_io.h"
-#include "core/io_error.h"
+#include "base/checked_io.h"
+#include "base/io_error.h"
 
 namespace msgsieve {
 
 namespace {
 
 void Rewind(TextFile& work, CheckSite site) {
-  Check(OpenRead(work), site);
+  EndRunOnError(OpenRead(work), site);
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ void AnalyseMessage(const MessageParams& p, bool log_rlines, RunChannels& io, Me
   ScanHeader(work, io.LineBuffer, s, nullptr);
   if (CheckedAtEnd(work, CheckSite::kBodyRewind)) Rewind(work, CheckSite::kBodyRewind);
   CountBodyChars(work, s);
-  Check(Close(work), CheckSite::kMessageClose);
+  EndRunOnError(Close(work), CheckSite::kMessageClose);
   GarbageTest(s, a.verdict);
 }
 

@@ -9,8 +9,8 @@
 #define MSGSIEVE_ANALYSIS_ANALYSE_MESSAGE_H_
 
 #include "analysis/mail_stats.h"
-#include "core/message_params.h"
-#include "core/run_channels.h"
+#include "host/message_params.h"
+#include "host/run_channels.h"
 
 namespace msgsieve {
 

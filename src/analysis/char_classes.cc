@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/byte_vectors.h"
+#include "base/byte_vectors.h"
 
 namespace msgsieve {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "analysis/char_classes.h"
-#include "core/dos_files.h"
-#include "core/io_error.h"
+#include "base/dos_files.h"
+#include "base/io_error.h"
 
 namespace msgsieve {
 
@@ -71,17 +71,17 @@ void CountBodyChars(TextFile& work, MailStats& s) {
 
   // The first character is counted before the end is tested.
   unsigned char first;
-  Check(ReadChar(work, &first), CheckSite::kBodyRead);
+  EndRunOnError(ReadChar(work, &first), CheckSite::kBodyRead);
   CountClassesPlain(&first, 1, counts);
   TakeBlock(end, &first, 1);
   total = 1;
 
   for (;;) {
     std::string_view window;
-    Check(PeekBuffered(work, &window), CheckSite::kBodyRead);
+    EndRunOnError(PeekBuffered(work, &window), CheckSite::kBodyRead);
     if (window.empty()) break;  // the physical end
     const auto* p = reinterpret_cast<const unsigned char*>(window.data());
-    const void* eof = std::memchr(p, kEndOfText, window.size());
+    const void* eof = std::memchr(p, kEndOfFileMark, window.size());
     std::size_t n =
         eof ? static_cast<std::size_t>(static_cast<const unsigned char*>(eof) - p) : window.size();
     CountClasses(p, n, counts);

@@ -11,7 +11,7 @@
 #define MSGSIEVE_ANALYSIS_COUNT_BODY_CHARS_H_
 
 #include "analysis/mail_stats.h"
-#include "core/text_file.h"
+#include "base/text_file.h"
 
 namespace msgsieve {
 

@@ -1,7 +1,7 @@
 #include "analysis/extract_bids.h"
 
-#include "core/checked_io.h"
-#include "core/io_error.h"
+#include "base/checked_io.h"
+#include "base/io_error.h"
 
 namespace msgsieve {
 
@@ -40,7 +40,7 @@ SwapResult FindSwap(const BidTable& bids) {
 }
 
 void ExtractBids(TextFile& work, Text255& line, BidTable& bids, SwapResult& swap) {
-  Check(OpenRead(work), CheckSite::kBidsRewind);
+  EndRunOnError(OpenRead(work), CheckSite::kBidsRewind);
   for (auto& slot : bids.Slots) slot.length = 0;
   std::int64_t n = 0;
   do {

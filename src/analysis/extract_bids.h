@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "analysis/mail_stats.h"
-#include "core/bounded_string.h"
-#include "core/text_file.h"
+#include "base/bounded_string.h"
+#include "base/text_file.h"
 
 namespace msgsieve {
 

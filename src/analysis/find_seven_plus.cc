@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/byte_vectors.h"
-#include "core/dos_files.h"
-#include "core/io_error.h"
+#include "base/byte_vectors.h"
+#include "base/dos_files.h"
+#include "base/io_error.h"
 
 namespace msgsieve {
 
@@ -88,11 +88,11 @@ void FindSevenPlus(TextFile& f, Text255& line, MailStats& stats) {
   int before1 = kScanStart, before2 = kScanStart;
   for (;;) {
     std::string_view window;
-    Check(PeekAtLeast(f, kLongestMarker, &window), CheckSite::kSevenPlusRead);
+    EndRunOnError(PeekAtLeast(f, kLongestMarker, &window), CheckSite::kSevenPlusRead);
     const char* w = window.data();
     const std::size_t n = window.size();
     if (n == 0) return;  // the physical end
-    const void* eof = std::memchr(w, kEndOfText, n);
+    const void* eof = std::memchr(w, kEndOfFileMark, n);
     const std::size_t text_end =
         eof ? static_cast<std::size_t>(static_cast<const char*>(eof) - w) : n;
     // The starts in [0, m) are decided in this window: all of them when the
@@ -108,7 +108,7 @@ void FindSevenPlus(TextFile& f, Text255& line, MailStats& stats) {
       if (i == searchable) break;
       if (BeginsLine(w, i, before1, before2) && MarkerAt(w + i, n - i)) {
         Advance(f, i);
-        Check(ReadLine(f, line), CheckSite::kSevenPlusRead);
+        EndRunOnError(ReadLine(f, line), CheckSite::kSevenPlusRead);
         stats.SevenPlus = true;
         return;
       }

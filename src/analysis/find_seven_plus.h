@@ -4,7 +4,7 @@
 #define MSGSIEVE_ANALYSIS_FIND_SEVEN_PLUS_H_
 
 #include "analysis/mail_stats.h"
-#include "core/text_file.h"
+#include "base/text_file.h"
 
 namespace msgsieve {
 

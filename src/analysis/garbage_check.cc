@@ -1,14 +1,14 @@
 #include "analysis/garbage_check.h"
 
-#include "core/io_error.h"
-#include "core/percent.h"
+#include "base/io_error.h"
+#include "base/percent.h"
 
 namespace msgsieve {
 
 void GarbageTest(MailStats& s, Verdict& verdict) {
   s.OnlyCrLf = false;
   if (s.GarbageChars > 0) {
-    if (s.AllChars <= 0) Check(kDivisionByZero, CheckSite::kGarbagePercent);
+    if (s.AllChars <= 0) EndRunOnError(kDivisionByZero, CheckSite::kGarbagePercent);
     s.GarbagePct = static_cast<std::uint8_t>(PercentOf(static_cast<std::uint64_t>(s.GarbageChars),
                                                        static_cast<std::uint64_t>(s.AllChars)));
   }

@@ -5,7 +5,7 @@
 #define MSGSIEVE_ANALYSIS_GARBAGE_CHECK_H_
 
 #include "analysis/mail_stats.h"
-#include "core/verdict.h"
+#include "host/verdict.h"
 
 namespace msgsieve {
 

@@ -13,8 +13,8 @@
 #define MSGSIEVE_ANALYSIS_HOLD_RULES_H_
 
 #include "analysis/mail_stats.h"
-#include "core/message_params.h"
-#include "core/verdict.h"
+#include "host/message_params.h"
+#include "host/verdict.h"
 
 namespace msgsieve {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/bounded_string.h"
-#include "core/verdict.h"
+#include "base/bounded_string.h"
+#include "host/verdict.h"
 
 namespace msgsieve {
 
@@ -29,7 +29,9 @@ struct MailStats {
   std::int64_t CRChars = 0;
   std::int64_t LFChars = 0;
   std::int64_t AllChars = 0;  // TotalChars less CR, LF and box drawing
-  std::int64_t TRun = 0;      // adjacent pairs of "t" in the run that ends the body
+  // Not the run's length: the adjacent pairs of "t" in the run of "t" that
+  // ends the body, its length less one (0 when there is no "t" there).
+  std::int64_t TRun = 0;
   std::uint8_t GarbagePct = 0;
   bool OnlyCrLf = false;
 };

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "analysis/mail_stats.h"
-#include "core/text_file.h"
+#include "base/text_file.h"
 
 namespace msgsieve {
 

@@ -1,9 +1,9 @@
 #include "analysis/scan_header.h"
 
-#include "core/checked_io.h"
-#include "core/fbb_host.h"
-#include "core/file_exists.h"
-#include "core/io_error.h"
+#include "base/checked_io.h"
+#include "host/fbb_host.h"
+#include "host/file_exists.h"
+#include "base/io_error.h"
 
 namespace msgsieve {
 
@@ -35,7 +35,7 @@ bool TakeHeaderLine(HeaderScan& scan, std::string_view line) {
 void ScanHeader(TextFile& work, Text255& line, MailStats& s, TextFile* rlines_log) {
   if (rlines_log != nullptr) {
     BindFbbFile(*rlines_log, kRLinesFileName);
-    Check(FbbFileExists(kRLinesFileName) ? OpenAppend(*rlines_log) : Create(*rlines_log),
+    EndRunOnError(FbbFileExists(kRLinesFileName) ? OpenAppend(*rlines_log) : Create(*rlines_log),
           CheckSite::kRLinesOpen);
   }
   s.GarbageChars = 0;
@@ -48,21 +48,21 @@ void ScanHeader(TextFile& work, Text255& line, MailStats& s, TextFile* rlines_lo
     const bool r_line = scan.phase == HeaderPhase::kRLines && IsRLine(line);
     more = TakeHeaderLine(scan, line);
     if (r_line && rlines_log != nullptr) {
-      Check(WriteLine(*rlines_log, line), CheckSite::kRLinesWrite);
+      EndRunOnError(WriteLine(*rlines_log, line), CheckSite::kRLinesWrite);
     }
   } while (more && !CheckedAtEnd(work, CheckSite::kHeaderRead));
   s.RLineCount = scan.RLineCount;
 
   if (scan.body_at_separator) {
-    Check(OpenRead(work), CheckSite::kHeaderRewind);
+    EndRunOnError(OpenRead(work), CheckSite::kHeaderRewind);
     for (std::int64_t i = 0; i < scan.RLineCount; ++i) {
       CheckedReadLine(work, line, CheckSite::kHeaderRead);
     }
   }
 
   if (rlines_log != nullptr) {
-    Check(WriteLine(*rlines_log, ""), CheckSite::kRLinesWrite);
-    Check(Close(*rlines_log), CheckSite::kRLinesClose);
+    EndRunOnError(WriteLine(*rlines_log, ""), CheckSite::kRLinesWrite);
+    EndRunOnError(Close(*rlines_log), CheckSite::kRLinesClose);
   }
 }
 

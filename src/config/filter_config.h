@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/bounded_string.h"
+#include "base/bounded_string.h"
 
 namespace msgsieve {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "config/filter_config.h"
-#include "core/fbb_host.h"
+#include "host/fbb_host.h"
 
 namespace msgsieve {
 

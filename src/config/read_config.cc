@@ -1,9 +1,9 @@
 #include "config/read_config.h"
 
-#include "core/checked_io.h"
-#include "core/fbb_host.h"
-#include "core/file_exists.h"
-#include "core/io_error.h"
+#include "base/checked_io.h"
+#include "host/fbb_host.h"
+#include "host/file_exists.h"
+#include "base/io_error.h"
 
 namespace msgsieve {
 
@@ -90,7 +90,7 @@ ConfigFileFacts ReadConfig(TextFile& work, Text255& line, FilterConfig& c) {
   if (!FbbFileExists(kConfigFileName)) return facts;
   facts.found = true;
   BindFbbFile(work, kConfigFileName);
-  Check(OpenRead(work), CheckSite::kConfigOpen);
+  EndRunOnError(OpenRead(work), CheckSite::kConfigOpen);
   bool more;
   do {
     CheckedReadLine(work, line, CheckSite::kConfigRead);
@@ -98,7 +98,7 @@ ConfigFileFacts ReadConfig(TextFile& work, Text255& line, FilterConfig& c) {
     more = TakeConfigLine(reader, line, c);
   } while (more && !CheckedAtEnd(work, CheckSite::kConfigRead));
   FinishConfig(reader, c);
-  Check(Close(work), CheckSite::kConfigClose);
+  EndRunOnError(Close(work), CheckSite::kConfigClose);
   return facts;
 }
 

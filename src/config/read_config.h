@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "config/filter_config.h"
-#include "core/text_file.h"
+#include "base/text_file.h"
 
 namespace msgsieve {
 

@@ -1,7 +1,7 @@
 #include "console/usage.h"
 
-#include "core/io_error.h"
-#include "core/product.h"
+#include "base/io_error.h"
+#include "host/product.h"
 
 namespace msgsieve {
 
@@ -21,9 +21,9 @@ void ShowUsage(TextFile& screen) {
       "",
   };
   Bind(screen, "");
-  Check(Create(screen), CheckSite::kUsageCreate);
-  for (std::string_view line : kLines) Check(WriteLine(screen, line), CheckSite::kUsageWrite);
-  Check(Close(screen), CheckSite::kUsageClose);
+  EndRunOnError(Create(screen), CheckSite::kUsageCreate);
+  for (std::string_view line : kLines) EndRunOnError(WriteLine(screen, line), CheckSite::kUsageWrite);
+  EndRunOnError(Close(screen), CheckSite::kUsageClose);
 }
 
 }  // namespace msgsieve

@@ -3,7 +3,7 @@
 #ifndef MSGSIEVE_CONSOLE_USAGE_H_
 #define MSGSIEVE_CONSOLE_USAGE_H_
 
-#include "core/text_file.h"
+#include "base/text_file.h"
 
 namespace msgsieve {
 

@@ -5,10 +5,10 @@
 #include "analysis/hold_rules.h"
 #include "config/notice_recipients.h"
 #include "config/read_config.h"
-#include "core/fbb_host.h"
-#include "core/io_error.h"
-#include "core/stderr_line.h"
-#include "core/verdict.h"
+#include "host/fbb_host.h"
+#include "base/io_error.h"
+#include "base/stderr_line.h"
+#include "host/verdict.h"
 #include "reports/run_warnings.h"
 
 namespace msgsieve {
@@ -46,11 +46,11 @@ void PutFbbFile(PlainOut& out, std::string_view dos_name) {
 void FindMarkerLine(std::string_view path, RunChannels& io, Text255& marker) {
   TextFile& f = io.CopyFile;
   Bind(f, path);
-  Check(OpenRead(f), CheckSite::kSevenPlusRewind);
+  EndRunOnError(OpenRead(f), CheckSite::kSevenPlusRewind);
   MailStats stats;
   FindSevenPlus(f, io.LineBuffer, stats);
   Assign(marker, stats.SevenPlus ? io.LineBuffer.View() : std::string_view());
-  Check(Close(f), CheckSite::kMessageClose);
+  EndRunOnError(Close(f), CheckSite::kMessageClose);
 }
 
 void PutBids(PlainOut& out, const MessageAnalysis& a) {

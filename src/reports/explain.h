@@ -15,9 +15,9 @@
 
 #include "analysis/mail_stats.h"
 #include "config/filter_config.h"
-#include "core/message_params.h"
-#include "core/plain_text.h"
-#include "core/run_channels.h"
+#include "host/message_params.h"
+#include "base/plain_text.h"
+#include "host/run_channels.h"
 #include "reports/report_row.h"
 
 namespace msgsieve {

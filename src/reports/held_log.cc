@@ -1,15 +1,15 @@
 #include "reports/held_log.h"
 
-#include "core/fbb_host.h"
-#include "core/file_exists.h"
+#include "host/fbb_host.h"
+#include "host/file_exists.h"
 
 namespace msgsieve {
 
 bool LogHoldsNothing(TextFile& log, CheckSite open, CheckSite read, CheckSite close) {
-  Check(OpenRead(log), open);
+  EndRunOnError(OpenRead(log), open);
   bool nothing = false;
-  Check(OnlyEndMarks(log, &nothing), read);
-  Check(Close(log), close);
+  EndRunOnError(OnlyEndMarks(log, &nothing), read);
+  EndRunOnError(Close(log), close);
   return nothing;
 }
 
@@ -24,40 +24,40 @@ void AppendHeldLog(const MessageParams& p, const MessageAnalysis& a, const Repor
   const bool missing = !FbbFileExists(kHeldLogFileName) ||
                        LogHoldsNothing(log, CheckSite::kHeldLogRead, CheckSite::kHeldLogRead,
                                        CheckSite::kHeldLogRead);
-  Check(missing ? Create(log) : OpenAppend(log), CheckSite::kHeldLogOpen);
+  EndRunOnError(missing ? Create(log) : OpenAppend(log), CheckSite::kHeldLogOpen);
   // The record goes to the log with one write, and a failed write (a full
   // disk, a quota, the file-size limit) cuts the log back to its length
   // before it: the log never ends inside a record.
   BeginWhole(log);
-  if (missing) Check(WriteLine(log, kFilterStartLine), kWrite);
-  Check(WriteLine(log, p.MailNr), kWrite);
-  Check(WriteLine(log, p.Type), kWrite);
-  Check(WriteLine(log, a.stats.SevenPlus ? "D" : " "), kWrite);
-  Check(WriteLine(log, FormatInt(a.stats.MsgSize)), kWrite);
-  Check(WriteLine(log, p.To), kWrite);
-  Check(WriteLine(log, ""), kWrite);
-  Check(WriteLine(log, p.From), kWrite);
-  Check(WriteLine(log, BidSlot(a.bids, a.swap.Bid1Idx)), kWrite);
-  Check(WriteLine(log, BidSlot(a.bids, a.swap.Bid2Idx)), kWrite);
-  Check(WriteLine(log, row.Errors), kWrite);
-  Check(EndWhole(log), kWrite);
-  Check(Close(log), CheckSite::kHeldLogClose);
+  if (missing) EndRunOnError(WriteLine(log, kFilterStartLine), kWrite);
+  EndRunOnError(WriteLine(log, p.MailNr), kWrite);
+  EndRunOnError(WriteLine(log, p.Type), kWrite);
+  EndRunOnError(WriteLine(log, a.stats.SevenPlus ? "D" : " "), kWrite);
+  EndRunOnError(WriteLine(log, FormatInt(a.stats.MsgSize)), kWrite);
+  EndRunOnError(WriteLine(log, p.To), kWrite);
+  EndRunOnError(WriteLine(log, ""), kWrite);
+  EndRunOnError(WriteLine(log, p.From), kWrite);
+  EndRunOnError(WriteLine(log, BidSlot(a.bids, a.swap.Bid1Idx)), kWrite);
+  EndRunOnError(WriteLine(log, BidSlot(a.bids, a.swap.Bid2Idx)), kWrite);
+  EndRunOnError(WriteLine(log, row.Errors), kWrite);
+  EndRunOnError(EndWhole(log), kWrite);
+  EndRunOnError(Close(log), CheckSite::kHeldLogClose);
 }
 
 void WriteDateLine(TextFile& out, const ClockReading& clock, CheckSite site) {
   auto two_digits = [&](std::uint16_t v, std::string_view after) {
-    if (v < 10) Check(Write(out, "0"), site);
-    Check(WriteInt(out, v), site);
-    Check(Write(out, after), site);
+    if (v < 10) EndRunOnError(Write(out, "0"), site);
+    EndRunOnError(WriteInt(out, v), site);
+    EndRunOnError(Write(out, after), site);
   };
-  Check(WriteInt(out, clock.Year), site);
-  Check(Write(out, "-"), site);
+  EndRunOnError(WriteInt(out, clock.Year), site);
+  EndRunOnError(Write(out, "-"), site);
   two_digits(clock.Month, "-");
   two_digits(clock.Day, ", ");
   two_digits(clock.Hour, ".");
   two_digits(clock.Minute, ".");
   two_digits(clock.Second, "");
-  Check(EndLine(out), site);
+  EndRunOnError(EndLine(out), site);
 }
 
 }  // namespace msgsieve

@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "analysis/mail_stats.h"
-#include "core/clock.h"
-#include "core/io_error.h"
-#include "core/message_params.h"
-#include "core/text_file.h"
+#include "base/clock.h"
+#include "base/io_error.h"
+#include "host/message_params.h"
+#include "base/text_file.h"
 #include "reports/report_row.h"
 
 namespace msgsieve {

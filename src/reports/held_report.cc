@@ -1,12 +1,12 @@
 #include "reports/held_report.h"
 
 #include "config/notice_recipients.h"
-#include "core/checked_io.h"
-#include "core/clock.h"
-#include "core/fbb_host.h"
-#include "core/file_exists.h"
-#include "core/product.h"
-#include "core/run_lock.h"
+#include "base/checked_io.h"
+#include "base/clock.h"
+#include "host/fbb_host.h"
+#include "host/file_exists.h"
+#include "host/product.h"
+#include "host/run_lock.h"
 #include "reports/held_log.h"
 #include "reports/hold_notices.h"
 #include "reports/run_warnings.h"
@@ -36,7 +36,7 @@ void ReadLogLine(ReportRun& rs, BoundedString<N>& target) {
 
 // Opens the log again at its first byte and reads past the start line.
 void RewindLog(ReportRun& rs) {
-  Check(OpenRead(rs.io.WorkFile), CheckSite::kReportLogOpen);
+  EndRunOnError(OpenRead(rs.io.WorkFile), CheckSite::kReportLogOpen);
   ReadLogLine(rs, rs.io.LineBuffer);
 }
 
@@ -46,7 +46,7 @@ void RewindLog(ReportRun& rs) {
 // is when the lines after the start line are no multiple of ten.
 bool LogEndsInsideRecord(ReportRun& rs) {
   std::int64_t lines = 0;
-  Check(CountLines(rs.io.WorkFile, &lines), kLogRead);
+  EndRunOnError(CountLines(rs.io.WorkFile, &lines), kLogRead);
   RewindLog(rs);
   return lines % kRecordLines != 0;
 }
@@ -54,7 +54,7 @@ bool LogEndsInsideRecord(ReportRun& rs) {
 // Opens ReportOut on the import file: appending when it exists.
 void OpenImport(ReportRun& rs) {
   Bind(rs.io.ReportOut, rs.config.ImportPath);
-  Check(FileExists(rs.config.ImportPath) ? OpenAppend(rs.io.ReportOut) : Create(rs.io.ReportOut),
+  EndRunOnError(FileExists(rs.config.ImportPath) ? OpenAppend(rs.io.ReportOut) : Create(rs.io.ReportOut),
         CheckSite::kReportImportOpen);
 }
 
@@ -62,20 +62,20 @@ void WriteReportMessage(ReportRun& rs, const NoticeEntry& entry, const ClockRead
                         std::string_view log_date, std::string_view log_time, ImportLock& lock) {
   TextFile& out = rs.io.ReportOut;
   BeginImportMessage(out, entry.To, rs.config.BbsCall, kReportSubject, kOut);
-  Check(WriteLine(out, ""), kOut);
-  Check(WriteLine(out, kBannerLine), kOut);
-  Check(WriteLine(out, ""), kOut);
-  Check(Write(out, "Report of HELD Mail in "), kOut);
-  Check(Write(out, rs.config.BbsCall), kOut);
-  Check(WriteLine(out, " BBS."), kOut);
-  Check(WriteLine(out, ""), kOut);
-  Check(Write(out, "From "), kOut);
-  Check(Write(out, log_date), kOut);
-  Check(Write(out, ", "), kOut);
-  Check(WriteLine(out, log_time), kOut);
-  Check(Write(out, "To   "), kOut);
+  EndRunOnError(WriteLine(out, ""), kOut);
+  EndRunOnError(WriteLine(out, kBannerLine), kOut);
+  EndRunOnError(WriteLine(out, ""), kOut);
+  EndRunOnError(Write(out, "Report of HELD Mail in "), kOut);
+  EndRunOnError(Write(out, rs.config.BbsCall), kOut);
+  EndRunOnError(WriteLine(out, " BBS."), kOut);
+  EndRunOnError(WriteLine(out, ""), kOut);
+  EndRunOnError(Write(out, "From "), kOut);
+  EndRunOnError(Write(out, log_date), kOut);
+  EndRunOnError(Write(out, ", "), kOut);
+  EndRunOnError(WriteLine(out, log_time), kOut);
+  EndRunOnError(Write(out, "To   "), kOut);
   WriteDateLine(out, clock, kOut);
-  Check(WriteLine(out, ""), kOut);
+  EndRunOnError(WriteLine(out, ""), kOut);
   WriteTableHeader(out, kOut);
 
   std::int64_t held_total = 0;
@@ -93,29 +93,29 @@ void WriteReportMessage(ReportRun& rs, const NoticeEntry& entry, const ClockRead
     ReadLogLine(rs, row.Bid2);
     if (Equal(row.Bid1, row.Bid2)) Assign(row.Bid2, " ");
     ReadLogLine(rs, row.Errors);
-    Check(WriteLine(out, BuildRowText(row)), kOut);
+    EndRunOnError(WriteLine(out, BuildRowText(row)), kOut);
   }
 
-  Check(WriteLine(out,
+  EndRunOnError(WriteLine(out,
                   "=============================================================================="),
         kOut);
-  Check(WriteLine(out, "Total size of HELD Mails:"), kOut);
-  Check(WriteLine(out, ""), kOut);
+  EndRunOnError(WriteLine(out, "Total size of HELD Mails:"), kOut);
+  EndRunOnError(WriteLine(out, ""), kOut);
   Text255 total = FormatInt(held_total);
-  for (int i = total.length; i < 16; ++i) Check(Write(out, " "), kOut);
-  Check(Write(out, total), kOut);
-  Check(WriteLine(out, " bytes"), kOut);
-  Check(WriteLine(out, ""), kOut);
-  Check(WriteLine(out, ""), kOut);
-  Check(WriteLine(out, "Please send me \"bug-reports\" !"), kOut);
-  Check(WriteLine(out, ""), kOut);
-  Check(WriteLine(out, "Any suggestions of improvments / changes are welcome,"), kOut);
-  Check(WriteLine(out, "so I can make MSGSIEVE better. 73! de Tamo QQ0AAA"), kOut);
-  Check(WriteLine(out, ""), kOut);
+  for (int i = total.length; i < 16; ++i) EndRunOnError(Write(out, " "), kOut);
+  EndRunOnError(Write(out, total), kOut);
+  EndRunOnError(WriteLine(out, " bytes"), kOut);
+  EndRunOnError(WriteLine(out, ""), kOut);
+  EndRunOnError(WriteLine(out, ""), kOut);
+  EndRunOnError(WriteLine(out, "Please send me \"bug-reports\" !"), kOut);
+  EndRunOnError(WriteLine(out, ""), kOut);
+  EndRunOnError(WriteLine(out, "Any suggestions of improvments / changes are welcome,"), kOut);
+  EndRunOnError(WriteLine(out, "so I can make MSGSIEVE better. 73! de Tamo QQ0AAA"), kOut);
+  EndRunOnError(WriteLine(out, ""), kOut);
   if (lock.held) {  // so that the next run can mend after this one if it is killed
     std::int64_t length = 0;
-    Check(WrittenSize(out, &length), CheckSite::kReportImportRecord);
-    Check(RecordImportLength(lock, length), CheckSite::kReportImportRecord);
+    EndRunOnError(WrittenSize(out, &length), CheckSite::kReportImportRecord);
+    EndRunOnError(RecordImportLength(lock, length), CheckSite::kReportImportRecord);
   }
   EndImportMessage(out, kOut);
 }
@@ -130,7 +130,7 @@ namespace {
 void WriteStartLine(TextFile& log, const ClockReading& clock) {
   BeginWhole(log);
   WriteDateLine(log, clock, CheckSite::kReportLogWrite);
-  Check(EndWhole(log), CheckSite::kReportLogWrite);
+  EndRunOnError(EndWhole(log), CheckSite::kReportLogWrite);
 }
 
 // The report run proper, under both locks.
@@ -142,17 +142,17 @@ void ReportFromLog(ReportRun& rs, const ClockReading& clock, ImportLock& lock) {
       !FbbFileExists(kHeldLogFileName) ||
       LogHoldsNothing(log, CheckSite::kReportLogOpen, kLogRead, CheckSite::kReportLogClose);
   if (created) {
-    Check(Create(log), CheckSite::kReportLogCreate);
+    EndRunOnError(Create(log), CheckSite::kReportLogCreate);
     WriteStartLine(log, clock);
-    Check(Close(log), CheckSite::kReportLogDone);
+    EndRunOnError(Close(log), CheckSite::kReportLogDone);
   }
-  Check(OpenRead(log), CheckSite::kReportLogOpen);
+  EndRunOnError(OpenRead(log), CheckSite::kReportLogOpen);
   ReadLogLine(rs, rs.io.LineBuffer);
   BoundedString<12> log_date = Make<12>(Copy(rs.io.LineBuffer, 1, 10));
   BoundedString<12> log_time = Make<12>(Copy(rs.io.LineBuffer, 13, 8));
 
   if (LogAtEnd(rs)) {  // no record: nothing to report, the log stays
-    Check(Close(log), CheckSite::kReportLogClose);
+    EndRunOnError(Close(log), CheckSite::kReportLogClose);
     WarnNothingToReport(log.path, created);
     return;
   }
@@ -160,9 +160,9 @@ void ReportFromLog(ReportRun& rs, const ClockReading& clock, ImportLock& lock) {
   // ends the run with its error whatever the log holds.
   OpenImport(rs);
   if (AnyReportRecipient(rs.config) && LogEndsInsideRecord(rs)) {
-    Check(Close(rs.io.ReportOut), CheckSite::kReportImportClose);
+    EndRunOnError(Close(rs.io.ReportOut), CheckSite::kReportImportClose);
     WarnLogKept(log.path);
-    Check(Close(log), CheckSite::kReportLogClose);
+    EndRunOnError(Close(log), CheckSite::kReportLogClose);
     return;
   }
 
@@ -173,14 +173,14 @@ void ReportFromLog(ReportRun& rs, const ClockReading& clock, ImportLock& lock) {
     RewindLog(rs);
   }
   if (!AnyReportRecipient(rs.config)) WarnRecordsDropped(log.path);
-  Check(Close(log), CheckSite::kReportLogClose);
-  Check(Close(rs.io.ReportOut), CheckSite::kReportImportClose);
+  EndRunOnError(Close(log), CheckSite::kReportLogClose);
+  EndRunOnError(Close(rs.io.ReportOut), CheckSite::kReportImportClose);
 
   BindFbbFile(log, kHeldLogFileName);
-  Check(EraseFile(log), CheckSite::kReportLogErase);
-  Check(Create(log), CheckSite::kReportLogCreate);
+  EndRunOnError(EraseFile(log), CheckSite::kReportLogErase);
+  EndRunOnError(Create(log), CheckSite::kReportLogCreate);
   WriteStartLine(log, clock);
-  Check(Close(log), CheckSite::kReportLogDone);
+  EndRunOnError(Close(log), CheckSite::kReportLogDone);
 }
 
 }  // namespace
@@ -195,13 +195,13 @@ void RunHeldReport(const FilterConfig& config, RunChannels& io) {
   // that waits for the import lock.
   ImportLock import_lock;
   if (ImportIsRegularFile(rs.config.ImportPath)) {
-    Check(TakeImportLock(rs.config.ImportPath, import_lock), CheckSite::kReportImportLock);
+    EndRunOnError(TakeImportLock(rs.config.ImportPath, import_lock), CheckSite::kReportImportLock);
   }
   // The run lock is waited for no longer than FBB's import lock, which this
   // run holds meanwhile, so that FBB's import never stands still for long;
   // on a timeout the run-time error removes the import lock.
   int run_lock = -1;
-  Check(LockRuns(kReportRunLockWaitSeconds, &run_lock), CheckSite::kReportRunLock);
+  EndRunOnError(LockRuns(kReportRunLockWaitSeconds, &run_lock), CheckSite::kReportRunLock);
   ReportFromLog(rs, clock, import_lock);
   UnlockRuns(run_lock);
   ReleaseImportLock(import_lock);

@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "config/filter_config.h"
-#include "core/run_channels.h"
+#include "host/run_channels.h"
 
 namespace msgsieve {
 

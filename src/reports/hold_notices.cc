@@ -1,10 +1,10 @@
 #include "reports/hold_notices.h"
 
-#include "core/checked_io.h"
-#include "core/fbb_host.h"
-#include "core/file_exists.h"
-#include "core/product.h"
-#include "core/run_lock.h"
+#include "base/checked_io.h"
+#include "host/fbb_host.h"
+#include "host/file_exists.h"
+#include "host/product.h"
+#include "host/run_lock.h"
 #include "reports/summary.h"
 
 namespace msgsieve {
@@ -15,23 +15,23 @@ constexpr CheckSite kWrite = CheckSite::kNoticeWrite;
 
 void CopyMessage(std::string_view path, TextFile& copy, Text255& line, TextFile& out) {
   Bind(copy, path);
-  Check(OpenRead(copy), CheckSite::kCopyOpen);
+  EndRunOnError(OpenRead(copy), CheckSite::kCopyOpen);
   do {
     CheckedReadLine(copy, line, CheckSite::kCopyRead);
-    Check(WriteLine(out, line), kWrite);
+    EndRunOnError(WriteLine(out, line), kWrite);
   } while (!CheckedAtEnd(copy, CheckSite::kCopyRead));
-  Check(Close(copy), CheckSite::kCopyClose);
+  EndRunOnError(Close(copy), CheckSite::kCopyClose);
 }
 
 // Lines 1 to 7 of one notice: framing, subject, banner, reasons.
 void WriteNoticeHead(const MessageParams& p, const Verdict& v, std::string_view bbs_call,
                      TextFile& out, const NoticeEntry& entry) {
   BeginImportMessage(out, entry.To, bbs_call, Concat("HOLD: Nr ", p.MailNr), kWrite);
-  Check(WriteLine(out, ""), kWrite);
-  Check(WriteLine(out, kBannerLine), kWrite);
-  Check(WriteLine(out, ""), kWrite);
-  for (int k = 1; k <= v.Errors.ErrorCount; ++k) Check(WriteLine(out, Slot(v, k).Text), kWrite);
-  Check(WriteLine(out, ""), kWrite);
+  EndRunOnError(WriteLine(out, ""), kWrite);
+  EndRunOnError(WriteLine(out, kBannerLine), kWrite);
+  EndRunOnError(WriteLine(out, ""), kWrite);
+  for (int k = 1; k <= v.Errors.ErrorCount; ++k) EndRunOnError(WriteLine(out, Slot(v, k).Text), kWrite);
+  EndRunOnError(WriteLine(out, ""), kWrite);
 }
 
 }  // namespace
@@ -41,18 +41,18 @@ void BeginImportMessage(TextFile& out, std::string_view to, std::string_view fro
   // A message goes to the import file with one write, so that a run that
   // ends halfway leaves whole messages in it or none.
   BeginWhole(out);
-  Check(Write(out, "SP "), site);
-  Check(Write(out, to), site);
-  Check(Write(out, " < "), site);
-  Check(WriteLine(out, from), site);
-  Check(WriteLine(out, subject), site);
+  EndRunOnError(Write(out, "SP "), site);
+  EndRunOnError(Write(out, to), site);
+  EndRunOnError(Write(out, " < "), site);
+  EndRunOnError(WriteLine(out, from), site);
+  EndRunOnError(WriteLine(out, subject), site);
   SetImportMode(out, true);
 }
 
 void EndImportMessage(TextFile& out, CheckSite site) {
   SetImportMode(out, false);
-  Check(WriteLine(out, "/EX"), site);
-  Check(EndWhole(out), site);
+  EndRunOnError(WriteLine(out, "/EX"), site);
+  EndRunOnError(EndWhole(out), site);
 }
 
 void WriteHoldNotices(const MessageParams& p, const MessageAnalysis& a, const FilterConfig& config,
@@ -60,9 +60,9 @@ void WriteHoldNotices(const MessageParams& p, const MessageAnalysis& a, const Fi
   TextFile& out = io.WorkFile;
   // A report run of ours killed while it wrote may have left its lock and an
   // unfinished message: mend the import file before appending to it.
-  Check(ClearDeadImportLock(config.ImportPath), CheckSite::kNoticeMend);
+  EndRunOnError(ClearDeadImportLock(config.ImportPath), CheckSite::kNoticeMend);
   Bind(out, config.ImportPath);
-  Check(FileExists(config.ImportPath) ? OpenAppend(out) : Create(out), CheckSite::kNoticeOpen);
+  EndRunOnError(FileExists(config.ImportPath) ? OpenAppend(out) : Create(out), CheckSite::kNoticeOpen);
   for (int i = 0; i < count; ++i) {
     const NoticeEntry& entry = entries[i];
     if (!Equal(entry.HeldKeyword, kHeldKeyword)) continue;
@@ -71,7 +71,7 @@ void WriteHoldNotices(const MessageParams& p, const MessageAnalysis& a, const Fi
     if (Equal(entry.To, kOwnerCall)) CopyMessage(p.Path, io.CopyFile, io.LineBuffer, out);
     EndImportMessage(out, kWrite);
   }
-  Check(Close(out), CheckSite::kNoticeClose);
+  EndRunOnError(Close(out), CheckSite::kNoticeClose);
 }
 
 void SendHoldNotices(const MessageParams& p, const MessageAnalysis& a, FilterConfig& c,

@@ -5,7 +5,7 @@
 // "/EX". A notice names the held message, lists the reasons, carries the
 // summary and, when addressed to QQ0AAA, a copy of every line of the held
 // message. Body lines go through the import escaping of the channel (see
-// core/import_escape.h), so message text cannot end the notice early or start
+// base/import_escape.h), so message text cannot end the notice early or start
 // a message of its own. An empty import path writes to the console.
 #ifndef MSGSIEVE_REPORTS_HOLD_NOTICES_H_
 #define MSGSIEVE_REPORTS_HOLD_NOTICES_H_
@@ -15,11 +15,11 @@
 #include "analysis/mail_stats.h"
 #include "config/filter_config.h"
 #include "config/notice_recipients.h"
-#include "core/fbb_host.h"
-#include "core/io_error.h"
-#include "core/message_params.h"
-#include "core/run_channels.h"
-#include "core/text_file.h"
+#include "host/fbb_host.h"
+#include "base/io_error.h"
+#include "host/message_params.h"
+#include "host/run_channels.h"
+#include "base/text_file.h"
 #include "reports/report_row.h"
 
 namespace msgsieve {

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "analysis/mail_stats.h"
-#include "core/bounded_string.h"
-#include "core/message_params.h"
+#include "base/bounded_string.h"
+#include "host/message_params.h"
 
 namespace msgsieve {
 

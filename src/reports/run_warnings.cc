@@ -1,7 +1,7 @@
 #include "reports/run_warnings.h"
 
 #include "config/notice_recipients.h"
-#include "core/fbb_host.h"
+#include "host/fbb_host.h"
 
 namespace msgsieve {
 

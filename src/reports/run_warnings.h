@@ -1,4 +1,4 @@
-// What a run tells on the standard error, one line each (core/stderr_line.h),
+// What a run tells on the standard error, one line each (base/stderr_line.h),
 // so that a board whose FBB runs under systemd has it in its journal:
 //
 //   - a filter run, once, when its configuration is missing, has lines
@@ -14,8 +14,8 @@
 #include "analysis/mail_stats.h"
 #include "config/filter_config.h"
 #include "config/read_config.h"
-#include "core/message_params.h"
-#include "core/stderr_line.h"
+#include "host/message_params.h"
+#include "base/stderr_line.h"
 #include "reports/report_row.h"
 
 namespace msgsieve {

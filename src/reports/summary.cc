@@ -1,7 +1,7 @@
 #include "reports/summary.h"
 
-#include "core/fbb_host.h"
-#include "core/file_exists.h"
+#include "host/fbb_host.h"
+#include "host/file_exists.h"
 
 namespace msgsieve {
 
@@ -12,9 +12,9 @@ struct DetailWriter {
   TextFile& out;
   CheckSite site;
 
-  void Text(std::string_view s) { Check(Write(out, s), site); }
-  void Int(std::int64_t v) { Check(WriteInt(out, v), site); }
-  void End() { Check(EndLine(out), site); }
+  void Text(std::string_view s) { EndRunOnError(Write(out, s), site); }
+  void Int(std::int64_t v) { EndRunOnError(WriteInt(out, v), site); }
+  void End() { EndRunOnError(EndLine(out), site); }
   void Line(std::string_view label, std::int64_t v, std::string_view unit) {
     Text(label);
     Int(v);
@@ -49,7 +49,7 @@ void WriteDetailBlock(const MessageParams& p, const MessageAnalysis& a, const Re
   w.Line("Radmatning..........: ", s.LFChars, " bytes");
   if (s.OnlyCrLf) {
     w.Text("Radretur............: ");
-    Check(WriteBool(out, s.OnlyCrLf), site);
+    EndRunOnError(WriteBool(out, s.OnlyCrLf), site);
     w.End();
   }
   w.Line("Antal R:rader.......: ", s.RLineCount, "");
@@ -74,16 +74,16 @@ void WriteDetailBlock(const MessageParams& p, const MessageAnalysis& a, const Re
 }  // namespace
 
 void WriteTableHeader(TextFile& out, CheckSite site) {
-  Check(WriteLine(out, kTableHeader1), site);
-  Check(WriteLine(out, kTableHeader2), site);
+  EndRunOnError(WriteLine(out, kTableHeader1), site);
+  EndRunOnError(WriteLine(out, kTableHeader2), site);
 }
 
 void WriteSummary(const MessageParams& p, const MessageAnalysis& a, std::string_view bbs_call,
                   const NoticeEntry* recipient, ReportRow& row, TextFile& out, CheckSite site) {
   FillReportRow(p, a, row);
   WriteTableHeader(out, site);
-  Check(WriteLine(out, BuildRowText(row)), site);
-  Check(WriteLine(out, ""), site);
+  EndRunOnError(WriteLine(out, BuildRowText(row)), site);
+  EndRunOnError(WriteLine(out, ""), site);
   if (bbs_call == kOwnerCall || (recipient != nullptr && Equal(recipient->To, kOwnerCall))) {
     WriteDetailBlock(p, a, row, out, site);
   }
@@ -92,18 +92,18 @@ void WriteSummary(const MessageParams& p, const MessageAnalysis& a, std::string_
 void WriteConsoleSummary(const MessageParams& p, const MessageAnalysis& a,
                          std::string_view bbs_call, ReportRow& row, TextFile& work) {
   Bind(work, "");
-  Check(Create(work), CheckSite::kConsoleOpen);
+  EndRunOnError(Create(work), CheckSite::kConsoleOpen);
   WriteSummary(p, a, bbs_call, nullptr, row, work, CheckSite::kConsoleWrite);
-  Check(Close(work), CheckSite::kConsoleClose);
+  EndRunOnError(Close(work), CheckSite::kConsoleClose);
 }
 
 void AppendSummaryFile(const MessageParams& p, const MessageAnalysis& a, std::string_view bbs_call,
                        ReportRow& row, TextFile& work) {
   BindFbbFile(work, kSummaryFileName);
-  Check(FbbFileExists(kSummaryFileName) ? OpenAppend(work) : Create(work),
+  EndRunOnError(FbbFileExists(kSummaryFileName) ? OpenAppend(work) : Create(work),
         CheckSite::kSummaryFileOpen);
   WriteSummary(p, a, bbs_call, nullptr, row, work, CheckSite::kSummaryFileWrite);
-  Check(Close(work), CheckSite::kSummaryFileClose);
+  EndRunOnError(Close(work), CheckSite::kSummaryFileClose);
 }
 
 }  // namespace msgsieve

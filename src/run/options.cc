@@ -2,13 +2,13 @@
 
 #include <string_view>
 
-#include "config/check_config.h"
-#include "core/command_line.h"
-#include "core/io_error.h"
-#include "core/plain_text.h"
-#include "core/product.h"
-#include "core/stderr_line.h"
-#include "core/user_access.h"
+#include "check/check_config.h"
+#include "host/command_line.h"
+#include "base/io_error.h"
+#include "base/plain_text.h"
+#include "host/product.h"
+#include "base/stderr_line.h"
+#include "check/user_access.h"
 #include "reports/explain.h"
 #include "run/run_state.h"
 
@@ -67,12 +67,12 @@ int UsageError(std::string_view what, std::string_view arg) {
 // Standard output for the command's text; written in full at Close.
 PlainOut OpenOut(RunState& rs, CheckSite open_site, CheckSite write_site) {
   Bind(rs.io.ReportOut, "");
-  Check(Create(rs.io.ReportOut), open_site);
+  EndRunOnError(Create(rs.io.ReportOut), open_site);
   return PlainOut{rs.io.ReportOut, write_site};
 }
 
 void CloseOut(RunState& rs, CheckSite site) {
-  Check(Close(rs.io.ReportOut), site);
+  EndRunOnError(Close(rs.io.ReportOut), site);
 }
 
 int ShowText(RunState& rs, std::string_view text) {

@@ -5,9 +5,9 @@
 #include "config/read_config.h"
 #include "console/alarm.h"
 #include "console/usage.h"
-#include "core/fbb_host.h"
-#include "core/io_error.h"
-#include "core/run_lock.h"
+#include "host/fbb_host.h"
+#include "base/io_error.h"
+#include "host/run_lock.h"
 #include "reports/held_log.h"
 #include "reports/held_report.h"
 #include "reports/hold_notices.h"
@@ -53,7 +53,7 @@ int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
   // another run of ours is bounded, and ends in run-time error 032 before
   // the record is written (the hold stands).
   int run_lock = -1;
-  Check(LockRuns(kFilterRunLockWaitSeconds, &run_lock), CheckSite::kHeldLogLock);
+  EndRunOnError(LockRuns(kFilterRunLockWaitSeconds, &run_lock), CheckSite::kHeldLogLock);
   AppendHeldLog(rs.params, rs.analysis, rs.row, rs.io.WorkFile);
   SendHoldNotices(rs.params, rs.analysis, rs.config, rs.row, rs.io);
   UnlockRuns(run_lock);

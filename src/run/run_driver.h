@@ -1,7 +1,7 @@
 // The run driver: reads the command line, chooses the kind of run, has the
 // message analysed and judged, writes the reports of the verdict and gives
 // the exit code. Input/output failures end the run inside the steps
-// (core/io_error.h).
+// (base/io_error.h).
 #ifndef MSGSIEVE_RUN_RUN_DRIVER_H_
 #define MSGSIEVE_RUN_RUN_DRIVER_H_
 

@@ -7,9 +7,9 @@
 #include "analysis/mail_stats.h"
 #include "config/filter_config.h"
 #include "console/speaker.h"
-#include "core/command_line.h"
-#include "core/message_params.h"
-#include "core/run_channels.h"
+#include "host/command_line.h"
+#include "host/message_params.h"
+#include "host/run_channels.h"
 #include "reports/report_row.h"
 
 namespace msgsieve {

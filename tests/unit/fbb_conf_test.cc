@@ -1,4 +1,4 @@
-#include "core/fbb_conf.h"
+#include "host/fbb_conf.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

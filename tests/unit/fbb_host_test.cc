@@ -1,4 +1,4 @@
-#include "core/fbb_host.h"
+#include "host/fbb_host.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/file_exists.h"
-#include "core/text_file.h"
+#include "host/file_exists.h"
+#include "base/text_file.h"
 #include "test_support.h"
 
 namespace msgsieve {

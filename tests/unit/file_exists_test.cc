@@ -1,4 +1,4 @@
-#include "core/file_exists.h"
+#include "host/file_exists.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

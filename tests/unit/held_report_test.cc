@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/clock.h"
-#include "core/product.h"
+#include "base/clock.h"
+#include "host/product.h"
 #include "test_support.h"
 
 namespace msgsieve {

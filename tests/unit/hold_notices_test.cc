@@ -6,7 +6,7 @@
 #include <string>
 
 #include "config/filter_config.h"
-#include "core/product.h"
+#include "host/product.h"
 #include "reports/summary.h"
 #include "test_support.h"
 

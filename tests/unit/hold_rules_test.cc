@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/bounded_string.h"
+#include "base/bounded_string.h"
 
 namespace msgsieve {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/import_escape.h"
+#include "base/import_escape.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text_file.h"
+#include "base/text_file.h"
 #include "test_support.h"
 
 namespace msgsieve {

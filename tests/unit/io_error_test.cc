@@ -1,4 +1,4 @@
-#include "core/io_error.h"
+#include "base/io_error.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -61,8 +61,8 @@ TEST(IoErrorDeathTest, CheckEndsTheRunWithTheCode) {
   EXPECT_EQ(ExpectExitWithOutput(
                 dir,
                 [] {
-                  Check(kIoOk, CheckSite::kConfigOpen);  // no failure: goes on
-                  Check(kAccessDenied, CheckSite::kHeldLogOpen);
+                  EndRunOnError(kIoOk, CheckSite::kConfigOpen);  // no failure: goes on
+                  EndRunOnError(kAccessDenied, CheckSite::kHeldLogOpen);
                   ::_exit(99);
                 },
                 5),

@@ -1,4 +1,4 @@
-#include "core/lf_lines.h"
+#include "base/lf_lines.h"
 
 #include <gtest/gtest.h>
 

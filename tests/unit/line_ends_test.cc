@@ -1,4 +1,4 @@
-#include "core/line_ends.h"
+#include "check/line_ends.h"
 
 #include <gtest/gtest.h>
 

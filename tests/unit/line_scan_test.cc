@@ -1,6 +1,6 @@
 // Reading a channel by lines and characters: the line rules, wherever the
 // read buffer happens to end, and CountLines against reading line by line.
-#include "core/line_scan.h"
+#include "base/line_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/io_error.h"
-#include "core/text_file.h"
+#include "base/io_error.h"
+#include "base/text_file.h"
 #include "test_support.h"
 
 namespace msgsieve {

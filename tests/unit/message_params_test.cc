@@ -1,4 +1,4 @@
-#include "core/message_params.h"
+#include "host/message_params.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/percent.h"
+#include "base/percent.h"
 
 #include <gtest/gtest.h>
 

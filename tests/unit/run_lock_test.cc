@@ -1,4 +1,4 @@
-#include "core/run_lock.h"
+#include "host/run_lock.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

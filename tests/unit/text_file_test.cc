@@ -1,4 +1,4 @@
-#include "core/text_file.h"
+#include "base/text_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "core/io_error.h"
+#include "base/io_error.h"
 #include "test_support.h"
 
 namespace msgsieve {
@@ -105,7 +105,7 @@ struct AppendCase {
 // bytes; a 26 that other bytes follow stays with them.
 TEST(TextFileWriteTest, OpenAppendCutsOnlyTheTrailingEndOfFileMarks) {
   const std::string a72(72, 'a'), a71(71, 'a'), b127(127, 'b'), b128(128, 'b');
-  const std::string z200(200, kEndOfText), z128(128, kEndOfText), z72(72, kEndOfText);
+  const std::string z200(200, kEndOfFileMark), z128(128, kEndOfFileMark), z72(72, kEndOfFileMark);
   const AppendCase cases[] = {
       {"plain file", "L1\r\n", "L1\r\n"},
       {"empty file", "", ""},
@@ -128,7 +128,7 @@ TEST(TextFileWriteTest, OpenAppendCutsOnlyTheTrailingEndOfFileMarks) {
        "\x1A"
        "abc"},
       {"26 among the last 128 bytes, text after it", a72 + "\x1A" + b127, a72 + "\x1A" + b127},
-      {"only 26s, all among the last 128", std::string(5, kEndOfText), ""},
+      {"only 26s, all among the last 128", std::string(5, kEndOfFileMark), ""},
       {"26s beyond the last 128 stay", a71 + z200, a71 + z72},
       {"exactly the last 128 are 26s", b128 + z128, b128},
   };
@@ -402,8 +402,8 @@ TEST(TextFileTest, OnlyEndMarks) {
   } const cases[] = {
       {"", true},
       {"\x1A", true},
-      {std::string(70000, kEndOfText), true},
-      {std::string(70000, kEndOfText) + "x", false},
+      {std::string(70000, kEndOfFileMark), true},
+      {std::string(70000, kEndOfFileMark) + "x", false},
       {"\x1A\x1A"
        "a",
        false},

@@ -1,4 +1,4 @@
-#include "core/user_access.h"
+#include "check/user_access.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

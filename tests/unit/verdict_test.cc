@@ -1,4 +1,4 @@
-#include "core/verdict.h"
+#include "host/verdict.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,163 @@
+// Text channels: binding, opening and closing, the read buffer, and writing
+// with the system's line rules.
+//
+// Reading by lines and characters (ReadLine, CountLines, ReadChar, AtEnd)
+// is declared in base/line_scan.h, included here.
+//
+// Writing: lines end in CR LF; nothing is added at Close (no end-of-file
+// byte). Output to a character device is passed on at every Write and
+// EndLine; other output is held in the channel's buffer until it is full and
+// at Close. OpenAppend cuts a trailing end-of-file mark: the bytes 26 that
+// end the file, looked for among its last 128 bytes. A byte 26 that other
+// bytes follow stays, and so do they: what another writer left in FBB's
+// import file is not ours to cut.
+//
+// Whole writes: between BeginWhole and EndWhole a channel collects what is
+// written and then hands it to the file with one write, so that a run that
+// ends (killed, or a full disk) leaves the whole text or none of it: a held-
+// mail record, a hold notice, a report message. When that write fails, the
+// file is cut back to its length before it. A text larger than
+// kWholeBufferSize goes out in pieces of that size, still cut back on a
+// failure.
+//
+// Nothing blocks on open: files are opened without waiting (O_NONBLOCK), so
+// a FIFO without a writer or a reader cannot hold a run. OpenRead takes only
+// regular files (a FIFO, a device or a socket is access denied, code 5); a
+// writing channel on a FIFO or a socket stays non-blocking, so that a write
+// that cannot go on fails instead of waiting. Character devices (the
+// console, /dev/null) are written as before.
+//
+// A channel bound to the empty name reads the standard input or writes the
+// console (base/console.h), which stay open when the channel is closed.
+//
+// Every operation gives an IoCode (0 for none); the caller passes it to
+// EndRunOnError(). A failed open leaves the channel closed.
+//
+// Import mode: between the subject line and the "/EX" of a message written to
+// FBB's import file, a channel in import mode assembles each line and writes
+// it through EscapeImportLine (base/import_escape.h), so that no text taken
+// from a message can act as a command to FBB.
+#ifndef MSGSIEVE_BASE_TEXT_FILE_H_
+#define MSGSIEVE_BASE_TEXT_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "base/bounded_string.h"
+#include "base/dos_files.h"
+#include "base/console.h"
+#include "base/io_error.h"
+#include "base/line_scan.h"
+
+namespace msgsieve {
+
+inline constexpr std::size_t kChannelBufferSize = 64 * 1024;
+// Longest line assembled in import mode before it is escaped; longer lines
+// are escaped and written in pieces at the same positions.
+inline constexpr std::size_t kImportLineSize = 1024;
+// Largest text handed to the file with one write between BeginWhole and
+// EndWhole; a report of some 25,000 held messages fits.
+inline constexpr std::size_t kWholeBufferSize = 2 * 1024 * 1024;
+
+enum class ChannelState : std::uint8_t { kClosed, kReading, kWriting };
+
+struct TextFile {
+  char path[kMaxPath] = {};  // the native path opened
+  bool standard = false;     // bound to the empty name: stdin / stdout
+  bool path_too_long = false;
+  bool owns_fd = false;
+  ChannelState state = ChannelState::kClosed;
+  bool device = false;       // writing to a character device
+  bool import_mode = false;  // escape import-file body lines
+  bool appending = false;    // opened by OpenAppend (for the diagnostic line)
+  // Between BeginWhole and EndWhole: collecting into buffer, and once the
+  // text outgrows it into the whole-write buffer (whole_buffer set) unless
+  // another channel holds that; whole_start is the file's length before the
+  // first write of the text (-1 before it, or when the file cannot be cut
+  // back).
+  bool whole = false;
+  char* whole_buffer = nullptr;
+  std::int64_t whole_start = -1;
+  int fd = -1;
+  // Reading: unread bytes are buffer[pos, len); at_physical_end once the file
+  // gave no more bytes. Writing: buffer[0, len) waits to be written.
+  std::size_t pos = 0;
+  std::size_t len = 0;
+  bool at_physical_end = false;
+  // Import mode: the line assembled so far and the escape state carried over
+  // when a long line is written in pieces.
+  std::size_t line_len = 0;
+  std::size_t piece_fill = 0;
+  char line[kImportLineSize];
+  char buffer[kChannelBufferSize];
+};
+
+// Binds a closed channel to a native path, used whole.
+void Bind(TextFile& f, std::string_view name);
+
+int OpenRead(TextFile& f);
+int Create(TextFile& f);
+int OpenAppend(TextFile& f);
+int Close(TextFile& f);
+
+// The read buffer, for the readers built on it (base/line_scan.h and the
+// fast scans): RefillBuffer empties the buffer and reads the next part of
+// the file into it, leaving it empty at the physical end; FillBuffer does
+// so only when no unread byte is left.
+int RefillBuffer(TextFile& f);
+inline int FillBuffer(TextFile& f) {
+  return f.pos < f.len ? kIoOk : RefillBuffer(f);
+}
+
+// Bulk access for the fast scans: *window gets the unread bytes in the
+// buffer, refilled when it is empty; an empty window means the physical end.
+int PeekBuffered(TextFile& f, std::string_view* window);
+// The same with at least min_bytes (at most kChannelBufferSize) unread bytes
+// in the window unless the file ends sooner: the unread bytes move to the
+// front of the buffer and more of the file is read after them.
+int PeekAtLeast(TextFile& f, std::size_t min_bytes, std::string_view* window);
+// Moves past n bytes of the current window.
+inline void Advance(TextFile& f, std::size_t n) {
+  f.pos += n;
+}
+
+int Write(TextFile& f, std::string_view text);
+int WriteInt(TextFile& f, std::int64_t value);
+int WriteBool(TextFile& f, bool value);
+int EndLine(TextFile& f);
+int WriteLine(TextFile& f, std::string_view text);
+
+// Import mode on or off; turning it off writes nothing (a line is only
+// pending between Write and EndLine).
+void SetImportMode(TextFile& f, bool on);
+
+// Starts a whole write on a channel open for writing (see above); on a
+// character device it does nothing, the bytes go out as they come.
+void BeginWhole(TextFile& f);
+// Writes what was collected since BeginWhole with one write and ends the
+// whole write; on a failure cuts the file back to its length before it.
+int EndWhole(TextFile& f);
+
+// The size of the file a channel open for writing writes to, not counting
+// what its buffer still holds.
+int WrittenSize(TextFile& f, std::int64_t* size);
+
+// For a channel open for reading: true in *only when from here to the
+// physical end there is nothing but bytes 26 (or nothing at all).
+int OnlyEndMarks(TextFile& f, bool* only);
+
+// Notes, for the diagnostic line (base/io_error.h), that an operation
+// (verb) on the channel's file failed with code; gives code.
+int NoteChannelFailure(const TextFile& f, int code, IoVerb verb);
+
+// Deletes the file the closed channel is bound to; a missing file is code 2.
+int EraseFile(TextFile& f);
+
+// Size in bytes of the file at path, through an open for reading
+// and writing: a file that cannot be opened for writing fails.
+int FileSize(std::string_view path, std::int64_t* size);
+
+}  // namespace msgsieve
+
+#endif  // MSGSIEVE_BASE_TEXT_FILE_H_

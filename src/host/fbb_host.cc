@@ -1,0 +1,92 @@
+#include "host/fbb_host.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/bounded_string.h"
+#include "base/dos_files.h"
+
+#ifndef MSGSIEVE_DEFAULT_FBB_DIR
+#define MSGSIEVE_DEFAULT_FBB_DIR "/var/lib/ax25/fbb"
+#endif
+
+namespace msgsieve {
+
+const char* FbbDirectory() {
+  const char* dir = std::getenv("MSGSIEVE_FBB_DIR");
+  return (dir != nullptr && dir[0] != '\0') ? dir : MSGSIEVE_DEFAULT_FBB_DIR;
+}
+
+namespace {
+
+bool EqualIgnoringCase(const char* a, std::string_view b) {
+  std::size_t i = 0;
+  for (; i < b.size(); ++i) {
+    if (a[i] == '\0' || ToUpper(a[i]) != ToUpper(b[i])) return false;
+  }
+  return a[i] == '\0';
+}
+
+}  // namespace
+
+bool ResolveFbbFile(std::string_view dos_name, char* out, std::size_t size) {
+  dos_name = CutToDosName(dos_name);
+  std::size_t slash = dos_name.find_last_of('\\');
+  std::string_view file = slash == std::string_view::npos ? dos_name : dos_name.substr(slash + 1);
+
+  char upper[kDosNameLimit];
+  for (std::size_t i = 0; i < file.size(); ++i) upper[i] = ToUpper(file[i]);
+  std::string_view upper_name(upper, file.size());
+
+  const char* dir = FbbDirectory();
+  std::size_t dir_len = std::strlen(dir);
+  while (dir_len > 1 && dir[dir_len - 1] == '/') --dir_len;
+  if (dir_len + 1 + upper_name.size() + 1 > size) return false;
+  std::memcpy(out, dir, dir_len);
+  std::size_t at = dir_len;
+  if (out[at - 1] != '/') out[at++] = '/';
+  char* name_part = out + at;
+  std::memcpy(name_part, upper_name.data(), upper_name.size());
+  name_part[upper_name.size()] = '\0';
+
+  struct stat st;
+  if (::lstat(out, &st) == 0) return true;
+
+  // Not there in upper case: take the smallest entry that matches ignoring case.
+  out[at] = '\0';
+  DIR* d = ::opendir(at > 0 ? out : ".");
+  char best[256] = {};
+  bool found = false;
+  if (d != nullptr) {
+    while (dirent* e = ::readdir(d)) {
+      if (!EqualIgnoringCase(e->d_name, upper_name)) continue;
+      if (!found || std::strcmp(e->d_name, best) < 0) {
+        std::memcpy(best, e->d_name, upper_name.size() + 1);
+        found = true;
+      }
+    }
+    ::closedir(d);
+  }
+  const char* chosen = found ? best : nullptr;
+  if (chosen != nullptr) {
+    std::memcpy(name_part, chosen, upper_name.size());
+  } else {
+    std::memcpy(name_part, upper_name.data(), upper_name.size());
+  }
+  name_part[upper_name.size()] = '\0';
+  return true;
+}
+
+void BindFbbFile(TextFile& f, std::string_view dos_name) {
+  f.standard = false;
+  f.path_too_long = !ResolveFbbFile(dos_name, f.path, sizeof f.path);
+  if (f.path_too_long) f.path[0] = '\0';
+}
+
+}  // namespace msgsieve
