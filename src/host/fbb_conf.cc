@@ -36,21 +36,10 @@ void CopyPath(const char* from, char* to) {
   to[n] = '\0';
 }
 
-// Reads the import setting from an fbb.conf; gives 0 or the errno of the
-// failed open.
-int ReadFbbConf(const char* path, FbbImportSetting& s) {
-  LfLineReader reader;
-  if (int error = OpenLfLines(reader, path)) return error;
+int ReadFbbConf(const char* path, std::string_view key, FbbSetting& s) {
+  if (int error = ReadFbbConfKey(path, key, s.value, &s.has_value)) return error;
   s.source = FbbImportSource::kFile;
   CopyPath(path, s.file);
-  std::string_view line, value;
-  while (NextLfLine(reader, &line)) {
-    if (FbbConfImportLine(line, &value)) {
-      s.has_value = true;
-      Assign(s.value, value);
-    }
-  }
-  CloseLfLines(reader);
   return 0;
 }
 
@@ -62,10 +51,10 @@ long MillisecondsSince(const timespec& start) {
 
 enum class RunResult { kNotRun, kFailed, kOk };
 
-// Runs "program import" with its standard output on a pipe and waits for it
+// Runs "program key" with its standard output on a pipe and waits for it
 // at most kFbbGetConfMilliseconds; a child still running then is killed.
 // kOk when it ended with status 0; out gets the first line it printed.
-RunResult RunFbbGetConf(const char* program, bool search_path, Text255& out) {
+RunResult RunFbbGetConf(const char* program, bool search_path, std::string_view key, Text255& out) {
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return RunResult::kNotRun;
   posix_spawn_file_actions_t actions;
@@ -84,7 +73,10 @@ RunResult RunFbbGetConf(const char* program, bool search_path, Text255& out) {
   posix_spawnattr_setpgroup(&attr, 0);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   char arg0[] = "fbbgetconf";
-  char arg1[] = "import";
+  char arg1[kMaxText + 1];
+  const std::size_t key_length = key.size() < kMaxText ? key.size() : kMaxText;
+  std::memcpy(arg1, key.data(), key_length);
+  arg1[key_length] = '\0';
   char* argv[] = {arg0, arg1, nullptr};
   pid_t pid = -1;
   int error = search_path ? ::posix_spawnp(&pid, program, &actions, &attr, argv, environ)
@@ -144,32 +136,47 @@ RunResult RunFbbGetConf(const char* program, bool search_path, Text255& out) {
 
 }  // namespace
 
-bool FbbConfImportLine(std::string_view line, std::string_view* value) {
-  std::string_view key = SkipBlanks(line);
-  static constexpr char kKey[] = "impo";
-  if (key.size() < 4) return false;
-  for (std::size_t i = 0; i < 4; ++i) {
-    char c = key[i] >= 'A' && key[i] <= 'Z' ? static_cast<char>(key[i] + 32) : key[i];
-    if (c != kKey[i]) return false;
+bool FbbConfKeyLine(std::string_view line, std::string_view key, std::string_view* value) {
+  std::string_view start = SkipBlanks(line);
+  if (start.size() < kFbbKeyLetters || key.size() < kFbbKeyLetters) return false;
+  for (std::size_t i = 0; i < kFbbKeyLetters; ++i) {
+    if (ToUpper(start[i]) != ToUpper(key[i])) return false;
   }
   std::size_t eq = line.find('=');
   *value = eq == std::string_view::npos ? std::string_view() : SkipBlanks(line.substr(eq + 1));
   return true;
 }
 
-void FindFbbImportSetting(FbbImportSetting& s) {
-  s = FbbImportSetting{};
+int ReadFbbConfKey(const char* path, std::string_view key, Text255& value, bool* found) {
+  LfLineReader reader;
+  if (int error = OpenLfLines(reader, path)) return error;
+  *found = false;
+  std::string_view line, v;
+  while (NextLfLine(reader, &line)) {
+    if (FbbConfKeyLine(line, key, &v)) {
+      *found = true;
+      Assign(value, v);
+    }
+  }
+  CloseLfLines(reader);
+  return 0;
+}
+
+void FindFbbSetting(std::string_view key, FbbSetting& s) {
+  s = FbbSetting{};
   const char* named = std::getenv(kFbbConfOverride);
   if (named != nullptr && named[0] != '\0') {
     s.from_override = true;
     CopyPath(named, s.file);
-    s.error = ReadFbbConf(named, s);
+    s.error = ReadFbbConf(named, key, s);
     return;
   }
   // The first fbbgetconf that can be started answers, or none does.
-  RunResult run = RunFbbGetConf("fbbgetconf", true, s.value);
-  if (run == RunResult::kNotRun) run = RunFbbGetConf("/usr/sbin/fbbgetconf", false, s.value);
-  if (run == RunResult::kNotRun) run = RunFbbGetConf("/usr/local/sbin/fbbgetconf", false, s.value);
+  RunResult run = RunFbbGetConf("fbbgetconf", true, key, s.value);
+  if (run == RunResult::kNotRun) run = RunFbbGetConf("/usr/sbin/fbbgetconf", false, key, s.value);
+  if (run == RunResult::kNotRun) {
+    run = RunFbbGetConf("/usr/local/sbin/fbbgetconf", false, key, s.value);
+  }
   s.fbbgetconf_ran = run != RunResult::kNotRun;
   if (run == RunResult::kOk) {
     s.source = FbbImportSource::kFbbGetConf;
@@ -180,7 +187,7 @@ void FindFbbImportSetting(FbbImportSetting& s) {
   const char* places[] = {fbbconf, "/etc/ax25/fbb/fbb.conf", "/etc/ax25/fbb.conf",
                           "/usr/local/etc/ax25/fbb/fbb.conf", "/usr/local/etc/ax25/fbb.conf"};
   for (const char* place : places) {
-    if (place != nullptr && place[0] != '\0' && ReadFbbConf(place, s) == 0) return;
+    if (place != nullptr && place[0] != '\0' && ReadFbbConf(place, key, s) == 0) return;
   }
 }
 

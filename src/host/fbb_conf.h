@@ -1,16 +1,17 @@
-// FBB's own setting of its import file (the "import" key of fbb.conf), so
-// that a configuration check can compare it with msgsieve's import path.
+// FBB's own settings in fbb.conf: its import file (the "import" key), so
+// that a configuration check can compare it with msgsieve's import path, and
+// any other key read the same way.
 //
 // FBB knows its keys by their first four letters, in any case: a line of
-// fbb.conf sets the import file when, after leading blanks and tabs, it
+// fbb.conf sets the key "import" when, after leading blanks and tabs, it
 // begins with "impo"; the value is what follows the line's first "=", after
 // blanks and tabs, to the end of the line (trailing blanks and a CR
 // included), and empty without an "=". The last such line counts.
 //
-// Where FBB's configuration is looked up, in this order:
+// Where FindFbbSetting looks FBB's configuration up, in this order:
 //   1. $MSGSIEVE_FBB_CONF, when set and not empty: that file alone (so that
 //      tests do not depend on FBB being installed);
-//   2. "fbbgetconf import", which knows FBB's own rules and $FBBCONF: from
+//   2. "fbbgetconf KEY", which knows FBB's own rules and $FBBCONF: from
 //      the PATH, else /usr/sbin or /usr/local/sbin; run without a shell,
 //      with nothing on its standard input and a time limit;
 //   3. the first fbb.conf that can be read of $FBBCONF,
@@ -19,6 +20,7 @@
 #ifndef MSGSIEVE_HOST_FBB_CONF_H_
 #define MSGSIEVE_HOST_FBB_CONF_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -31,18 +33,29 @@ inline constexpr const char* kFbbConfOverride = "MSGSIEVE_FBB_CONF";
 // How long fbbgetconf may take before it is stopped.
 inline constexpr int kFbbGetConfMilliseconds = 3000;
 
-// True when the line of fbb.conf sets the import file; *value gets the value.
-bool FbbConfImportLine(std::string_view line, std::string_view* value);
+// FBB tells its keys apart by this many leading letters.
+inline constexpr std::size_t kFbbKeyLetters = 4;
+
+// True when the line of fbb.conf sets key; *value gets the value.
+bool FbbConfKeyLine(std::string_view line, std::string_view key, std::string_view* value);
+inline bool FbbConfImportLine(std::string_view line, std::string_view* value) {
+  return FbbConfKeyLine(line, "import", value);
+}
+
+// Reads key from the fbb.conf at path: *found tells whether a line set it,
+// value has the last such line's value. Gives 0, or the errno of the failed
+// open.
+int ReadFbbConfKey(const char* path, std::string_view key, Text255& value, bool* found);
 
 enum class FbbImportSource : std::uint8_t {
   kNotFound,    // no fbbgetconf answered and no fbb.conf could be read
-  kFbbGetConf,  // "fbbgetconf import" printed the value
+  kFbbGetConf,  // "fbbgetconf KEY" printed the value
   kFile,        // read from fbb.conf (file)
 };
 
-struct FbbImportSetting {
+struct FbbSetting {
   FbbImportSource source = FbbImportSource::kNotFound;
-  bool has_value = false;  // kFile: the file has an import line
+  bool has_value = false;  // kFile: the file has a line of the key
   Text255 value;
   bool from_override = false;   // $MSGSIEVE_FBB_CONF named the file
   bool fbbgetconf_ran = false;  // an fbbgetconf was started (and failed, unless kFbbGetConf)
@@ -50,7 +63,12 @@ struct FbbImportSetting {
   char file[kMaxPath] = {};     // kFile, or the file $MSGSIEVE_FBB_CONF named
 };
 
-void FindFbbImportSetting(FbbImportSetting& setting);
+void FindFbbSetting(std::string_view key, FbbSetting& setting);
+
+using FbbImportSetting = FbbSetting;
+inline void FindFbbImportSetting(FbbSetting& setting) {
+  FindFbbSetting("import", setting);
+}
 
 }  // namespace msgsieve
 
