@@ -13,10 +13,12 @@
 #     a held message);
 #   - this machine's package: installed with dpkg, it runs, its manual pages
 #     and documents are in place, the report's timer passes
-#     `systemd-analyze verify` and is not enabled, `msgsieve --check` passes on
-#     a good FBB directory, the report's start script runs the report as the
-#     FBB directory's owner with the directory from /etc/default/msgsieve and
-#     runs nothing from that file; removed, the conffile stays, purged, it
+#     `systemd-analyze verify` and is not enabled, its service has a start
+#     timeout, `msgsieve --check` passes on a good FBB directory, the report's
+#     start script runs the report as the owner of the FBB directory (a link
+#     to it followed) with the directory from /etc/default/msgsieve, runs
+#     nothing from that file and names the lines it leaves out, and refuses
+#     a run as root where others may write; removed, the conffile stays, purged, it
 #     goes; nothing of FBB's (/etc/ax25, /var/lib/ax25, FBB's filter
 #     directories) changed.
 # Prints "N passed, N failed" and exits non-zero on a failure.
@@ -174,6 +176,8 @@ fi
 check "the timer runs every day at 06:00" \
   grep -q -x -e 'OnCalendar=\*-\*-\* 06:00:00' $units/msgsieve-report.timer
 check "the timer catches up on a missed run" grep -q -x 'Persistent=true' $units/msgsieve-report.timer
+check "the service stops a report run that does not end" \
+  grep -q -x 'TimeoutStartSec=120' $units/msgsieve-report.service
 check "the timer is not enabled" test ! -e /etc/systemd/system/timers.target.wants/msgsieve-report.timer
 
 # --check on a good FBB directory: the import path FBB's own configuration
@@ -205,12 +209,32 @@ reported() {
     [ "$(wc -l <"$fbb/HELDLOG.REP")" = 1 ] && [ -z "$(find "$fbb" ! -user nobody)" ]
 }
 check "the report runs as the owner, in the FBB directory of $defaults" reported
-refused() {  # refused FBB_DIR_VALUE USER_VALUE: the script fails, and runs neither
-  printf 'MSGSIEVE_FBB_DIR=%s\nMSGSIEVE_USER=%s\n' "$1" "$2" >$defaults
-  ! env -i $report 2>/dev/null && [ ! -e "$scratch/ran" ]
+# A line that a shell would run something from is named on standard error
+# and left out; the report goes on with the lines that are taken.
+not_run() {  # not_run LINE: LINE after a good directory
+  printf 'MSGSIEVE_FBB_DIR="%s"\n%s\n' "$fbb" "$1" >$defaults
+  env -i $report 2>"$scratch/err" && [ ! -e "$scratch/ran" ] &&
+    grep -q -x "msgsieve-report: $defaults:2: .*, ignored" "$scratch/err"
 }
-check "the start script runs nothing from $defaults (the user)" refused "$fbb" "\$(touch $scratch/ran)"
-check "the start script runs nothing from $defaults (the directory)" refused "$fbb;touch $scratch/ran" nobody
+check "the start script runs nothing from $defaults (the user)" not_run "MSGSIEVE_USER=\$(touch $scratch/ran)"
+check "the start script runs nothing from $defaults (the directory)" not_run "MSGSIEVE_FBB_DIR=$fbb;touch $scratch/ran"
+# The board's data moved and linked back: the link is root's, the directory
+# nobody's; the report runs as nobody, and the log stays nobody's. The line
+# is written as a shell script would have it.
+ln -s "$fbb" "$scratch/fbb-link"
+check "a filter run as nobody holds the bulletin and logs it (again)" held
+printf '  export MSGSIEVE_FBB_DIR="%s"\n' "$scratch/fbb-link" >$defaults
+check "the report runs as the owner of a linked FBB directory" reported
+# A directory of root's that others may write: no report as root.
+open=$scratch/open
+mkdir -m 777 "$open"
+good_fbb_dir "$open" "$open/mail.in"
+printf 'MSGSIEVE_FBB_DIR=%s\n' "$open" >$defaults
+refused_as_root() {
+  ! env -i $report 2>"$scratch/err" && [ ! -e "$open/HELDLOG.REP" ] &&
+    grep -q "^msgsieve-report: not running the report as root: " "$scratch/err"
+}
+check "the start script refuses to run the report as root where others may write" refused_as_root
 
 check "dpkg -r removes the package" dpkg -r msgsieve
 check "nothing of the package is left but the conffile" \
