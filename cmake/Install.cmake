@@ -26,12 +26,16 @@ function(msgsieve_gzip source output)
     VERBATIM)
 endfunction()
 
+# The manual pages are templates: their heading and the example of
+# --version name the project's version, filled in here (man/<page> in the
+# build tree, for `man -l`) and compressed into man/gz/.
 set(_msgsieve_man_gz)
 foreach(page msgsieve.8 msgsieve.cfg.5)
-  msgsieve_gzip(${PROJECT_SOURCE_DIR}/man/${page} ${PROJECT_BINARY_DIR}/man/${page})
-  list(APPEND _msgsieve_man_gz ${PROJECT_BINARY_DIR}/man/${page}.gz)
+  configure_file(${PROJECT_SOURCE_DIR}/man/${page}.in ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
+  msgsieve_gzip(${PROJECT_BINARY_DIR}/man/${page} ${PROJECT_BINARY_DIR}/man/gz/${page})
+  list(APPEND _msgsieve_man_gz ${PROJECT_BINARY_DIR}/man/gz/${page}.gz)
   string(REGEX MATCH "[0-9]$" _section ${page})
-  install(FILES ${PROJECT_BINARY_DIR}/man/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${_section})
+  install(FILES ${PROJECT_BINARY_DIR}/man/gz/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${_section})
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${_msgsieve_man_gz})
 

@@ -9,11 +9,20 @@
 # configuration and enables nothing; linking the filter into FBB's filter
 # directory and enabling the report's timer are left to the sysop.
 
+# The package's version is the project's with the Debian revision: 1 for the
+# first package of every version.
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(MSGSIEVE_DEB_VERSION ${CPACK_PACKAGE_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})
+
 # Debian wants these two in /usr/share/doc/<package>, the changelog
-# compressed (msgsieve_gzip of Install.cmake).
+# compressed (msgsieve_gzip of Install.cmake). The changelog's newest entry
+# takes the package's version from the template; the entry for a new version
+# goes on top, and older ones keep their own numbers.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
 set(_msgsieve_changelog ${PROJECT_BINARY_DIR}/packaging/changelog.Debian)
-msgsieve_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${_msgsieve_changelog})
+msgsieve_gzip(${PROJECT_BINARY_DIR}/packaging/changelog ${_msgsieve_changelog})
 add_custom_target(debian_changelog ALL DEPENDS ${_msgsieve_changelog}.gz)
 install(FILES ${_msgsieve_changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -31,7 +40,6 @@ set(MSGSIEVE_MAINTAINER "msgsieve developers <msgsieve@example.org>" CACHE STRIN
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME msgsieve)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "message filter for the FBB packet-radio bulletin board system")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "msgsieve is run by FBB (xfbbd) as its external message filter, once for
@@ -53,7 +61,6 @@ set(CPACK_PACKAGE_CONTACT "${MSGSIEVE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MSGSIEVE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # A cross build names its target's Debian architecture (the toolchain file
 # sets it); otherwise CPack asks dpkg for the build machine's.

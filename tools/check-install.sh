@@ -3,9 +3,10 @@
 # installs it with DESTDIR into a scratch staging directory, and checks that
 # exactly the expected files land there, that the staged filter runs (its
 # usage banner), that the manual pages and the sysop guide are
-# gzip-compressed, that the report's files name the installed paths, and that
-# both pages, source and installed, pass `man --warnings` with every groff
-# warning on. Prints "N passed, N failed" and exits non-zero on a failure.
+# gzip-compressed, that the report's files name the installed paths, that
+# the manual pages and the Debian changelog name the version the filter
+# shows, and that both pages, built and installed, pass `man --warnings` with
+# every groff warning on. Prints "N passed, N failed" and exits non-zero on a failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 me=check-install
@@ -73,14 +74,29 @@ lint() {  # lint <page>: no groff or man warning at all
   err=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -l "$1" 2>&1 >/dev/null)
   [ -z "$err" ] || { printf '%s\n' "$err" >&2; return 1; }
 }
-for page in man/msgsieve.8 man/msgsieve.cfg.5; do
-  name=$(basename "$page")
+# The pages and the Debian changelog are filled in from templates: each names
+# the version that the staged filter shows, and no token is left.
+check "the staged filter shows the project's version" \
+  test "$("$stage/usr/sbin/msgsieve" --version)" = "msgsieve $msgsieve_version"
+filled_in() {  # filled_in TEMPLATE FILE: FILE is TEMPLATE with its tokens replaced
+  ! grep -q '@[A-Z_]*@' "$2" && [ "$(wc -l <"$1")" = "$(wc -l <"$2")" ]
+}
+first_line_has() { head -n 1 "$1" | grep -q -F -e "$2"; }  # first_line_has FILE TEXT
+for name in msgsieve.8 msgsieve.cfg.5; do
+  page=build/package/man/$name
   installed=$stage/usr/share/man/man${name##*.}/$name.gz
+  check "$page is filled in from man/$name.in" filled_in "man/$name.in" "$page"
   check "$name.gz is a gzip file" gzip -t "$installed"
   check "$name.gz holds $page" cmp -s <(gzip -dc "$installed") "$page"
+  check "$name's heading names msgsieve $msgsieve_version" first_line_has "$page" "\"msgsieve $msgsieve_version\""
   check "$page lints clean" lint "$page"
   check "$name.gz lints clean" lint "$installed"
 done
+changelog=build/package/packaging/changelog
 check "changelog.Debian.gz is a gzip file" gzip -t "$doc/changelog.Debian.gz"
+check "changelog.Debian.gz holds $changelog" cmp -s <(gzip -dc "$doc/changelog.Debian.gz") "$changelog"
+check "$changelog is filled in from packaging/changelog.in" filled_in packaging/changelog.in "$changelog"
+check "the changelog's newest entry is of msgsieve $msgsieve_version" \
+  first_line_has "$changelog" "msgsieve ($msgsieve_version-"
 
 finish

@@ -36,5 +36,9 @@ finish() {
   [ "$fail" = 0 ]
 }
 
-# True when the file holds msgsieve's usage banner line (CR LF ended).
-has_banner() { grep -q $'^MSGSIEVE v1\\.78 .*\r$' "$1"; }
+# The project's version, which the banner and --version must show.
+msgsieve_version=$(bash "$(dirname "${BASH_SOURCE[0]}")/project-version.sh")
+
+# True when the file holds msgsieve's usage banner line (CR LF ended) with the
+# project's version.
+has_banner() { grep -q "^MSGSIEVE v${msgsieve_version//./\\.} .*"$'\r$' "$1"; }

@@ -69,7 +69,9 @@ repeat() { printf "$1%.0s" $(seq "$2"); }  # text, count
 
 # --- fixed texts of the program ------------------------------------------------
 
-banner='MSGSIEVE v1.78 - msgsieve, the message filter for Linux FBB'
+# @VERSION@ is the project's version, which run_case.sh fills in: a new
+# version needs no new expectations.
+banner='MSGSIEVE v@VERSION@ - msgsieve, the message filter for Linux FBB'
 
 table_header() {
   lines <<'EOF'

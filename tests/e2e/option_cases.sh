@@ -51,7 +51,7 @@ for option in --help -h --version -V; do
   expect_exit 0
   case $option in
     --help | -h) help_text >"$case_dir/expect/stdout" ;;
-    *) printf 'msgsieve 1.78\n' >"$case_dir/expect/stdout" ;;
+    *) printf 'msgsieve @VERSION@\n' >"$case_dir/expect/stdout" ;;
   esac
 done
 

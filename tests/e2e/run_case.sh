@@ -48,13 +48,15 @@ mkdir "$cwd" "$fbb" "$root/out"
 [ -d "$case_dir/fbb" ] && cp -R "$case_dir/fbb/." "$fbb/"
 [ -d "$case_dir/cwd" ] && cp -R "$case_dir/cwd/." "$cwd/"
 user=$(id -un)
+# The version the binary must show: the project's, from CMakeLists.txt.
+version=$(bash "$(dirname "$0")/../../tools/project-version.sh") || die "no project version"
 
-# Replaces the tokens of a text: @MSG@, @CWD@, @FBB@, @ROOT@, @USER@ and,
-# when given, @NOW@.
+# Replaces the tokens of a text: @MSG@, @CWD@, @FBB@, @ROOT@, @USER@,
+# @VERSION@ and, when given, @NOW@.
 subst() {  # file now
   local f=$1 now=${2-}
   local -a e=(-e "s|@MSG@|$msg|g" -e "s|@CWD@|$cwd|g" -e "s|@FBB@|$fbb|g" -e "s|@ROOT@|$root|g"
-    -e "s|@USER@|$user|g")
+    -e "s|@USER@|$user|g" -e "s|@VERSION@|$version|g")
   [ -n "$now" ] && e+=(-e "s|@NOW@|$now|g")
   sed "${e[@]}" "$f"
 }
