@@ -2,22 +2,19 @@
 
 #include "analysis/analyse_message.h"
 #include "analysis/find_seven_plus.h"
+#include "analysis/garbage_check.h"
 #include "analysis/hold_rules.h"
+#include "base/io_error.h"
+#include "base/stderr_line.h"
 #include "config/notice_recipients.h"
 #include "config/read_config.h"
 #include "host/fbb_host.h"
-#include "base/io_error.h"
-#include "base/stderr_line.h"
 #include "host/verdict.h"
 #include "reports/run_warnings.h"
 
 namespace msgsieve {
 
 namespace {
-
-// The garbage share at which the garbage test holds, and the t-run length.
-constexpr int kGarbageLimit = 10;
-constexpr int kLongestTRun = 5;  // runs of more letters t hold
 
 bool HasReason(const Verdict& v, std::string_view tag) {
   for (int k = 2; k <= v.Errors.ErrorCount; ++k) {
@@ -84,7 +81,7 @@ void PutBids(PlainOut& out, const MessageAnalysis& a) {
   }
 }
 
-void PutTests(PlainOut& out, const MessageParams& p, const MessageAnalysis& a,
+void PutTests(PlainOut& out, const MessageParams& p, const MessageAnalysis& a, int limit,
               std::string_view marker) {
   const MailStats& s = a.stats;
   Put(out, "garbage: ");
@@ -94,8 +91,14 @@ void PutTests(PlainOut& out, const MessageParams& p, const MessageAnalysis& a,
   Put(out, " characters (");
   PutInt(out, s.GarbagePct);
   Put(out, " %; box drawing and line ends do not count): ");
-  PutLine(out,
-          s.GarbagePct >= kGarbageLimit ? "10 % or more holds (Garbage)" : "below the 10 % limit");
+  if (GarbageHolds(s.GarbagePct, limit)) {
+    PutInt(out, limit);
+    PutLine(out, " % or more holds (Garbage)");
+  } else {
+    Put(out, "below the ");
+    PutInt(out, limit);
+    PutLine(out, " % limit");
+  }
 
   Put(out, "t-run: ");
   if (s.TRun == 0) {
@@ -104,7 +107,15 @@ void PutTests(PlainOut& out, const MessageParams& p, const MessageAnalysis& a,
     Put(out, "the body ends in a run of ");
     PutInt(out, s.TRun + 1);
     Put(out, " letters t: ");
-    PutLine(out, s.TRun >= kLongestTRun ? "6 or more hold (tttt)" : "fewer than 6 do not hold");
+    // The rule counts adjacent pairs: a run of kTRunLimit + 1 letters holds.
+    if (TRunHolds(s.TRun)) {
+      PutInt(out, kTRunLimit + 1);
+      PutLine(out, " or more hold (tttt)");
+    } else {
+      Put(out, "fewer than ");
+      PutInt(out, kTRunLimit + 1);
+      PutLine(out, " do not hold");
+    }
   }
 
   Put(out, "only line ends: ");
@@ -116,17 +127,17 @@ void PutTests(PlainOut& out, const MessageParams& p, const MessageAnalysis& a,
     Put(out, " CR, ");
     PutInt(out, s.LFChars);
     Put(out, " LF and nothing else): ");
-    if (Equal(p.Type, "B")) {
-      PutLine(out, "a bulletin is held for it (CR+LF)");
-    } else if (Equal(p.Type, "P") && Equal(p.Recipient, "SYSOP")) {
-      PutLine(out, "a private message to SYSOP is held for it (CR+LF)");
-    } else {
+    if (!OnlyLineEndsHold(p)) {
       PutLine(out, "only a bulletin or a private message to SYSOP is held for it");
+    } else if (Equal(p.Type, "B")) {
+      PutLine(out, "a bulletin is held for it (CR+LF)");
+    } else {
+      PutLine(out, "a private message to SYSOP is held for it (CR+LF)");
     }
   }
 
   Put(out, "one garbage character in a private message: ");
-  PutLine(out, s.GarbageChars == 1 && Equal(p.Type, "P") ? "yes, accepts" : "no");
+  PutLine(out, OneGarbageCharAccepts(s, p) ? "yes, accepts" : "no");
 
   Put(out, "7PLUS marker line: ");
   if (!s.SevenPlus) {
@@ -156,7 +167,7 @@ void PutTests(PlainOut& out, const MessageParams& p, const MessageAnalysis& a,
 void PutCleared(PlainOut& out, const MessageParams& p, const MessageAnalysis& a) {
   const Verdict& v = a.verdict;
   if (!HasReason(v, kGarbageTag) && !HasReason(v, kTRunTag) && !HasReason(v, kCrLfTag)) return;
-  if (a.stats.GarbageChars == 1 && Equal(p.Type, "P")) {
+  if (OneGarbageCharAccepts(a.stats, p)) {
     Put(out, "cleared: one garbage character in a private message accepts the message held for ");
     PutEarlierReasons(out, v);
     NewLine(out);
@@ -284,7 +295,7 @@ int ExplainMessage(ExplainRun& run, PlainOut& out) {
   PutInt(out, a.stats.TotalChars);
   PutLine(out, " characters");
   PutBids(out, a);
-  PutTests(out, p, a, marker);
+  PutTests(out, p, a, kGarbageLimit, marker);
   PutCleared(out, p, a);
   PutVerdict(out, a.verdict);
 
