@@ -8,6 +8,7 @@
 #include "base/stderr_line.h"
 #include "config/notice_recipients.h"
 #include "config/read_config.h"
+#include "config/settings.h"
 #include "host/fbb_host.h"
 #include "host/verdict.h"
 #include "reports/run_warnings.h"
@@ -50,6 +51,30 @@ void FindMarkerLine(std::string_view path, RunChannels& io, Text255& marker) {
   EndRunOnError(Close(f), CheckSite::kMessageClose);
 }
 
+// The board's settings the judgement used, each with the line that gave it.
+void PutSettings(PlainOut& out, const SettingsFileFacts& facts, const Settings& s,
+                 const AnalysisSettings& judging) {
+  Put(out, "settings: ");
+  Put(out, facts.path);
+  Put(out, judging.utf8_text ? ": text utf-8" : ": text cp437");
+  if (s.text_line == 0) {
+    Put(out, " (the default)");
+  } else {
+    Put(out, " (line ");
+    PutInt(out, s.text_line);
+    Put(out, ")");
+  }
+  Put(out, ", garbage limit ");
+  PutInt(out, judging.garbage_limit);
+  if (s.garbage_limit_line == 0) {
+    PutLine(out, " % (the default)");
+  } else {
+    Put(out, " % (line ");
+    PutInt(out, s.garbage_limit_line);
+    PutLine(out, ")");
+  }
+}
+
 void PutBids(PlainOut& out, const MessageAnalysis& a) {
   const std::int64_t lines = a.stats.RLineCount;
   const int slots = lines < kBidSlots ? static_cast<int>(lines) : kBidSlots;
@@ -82,7 +107,7 @@ void PutBids(PlainOut& out, const MessageAnalysis& a) {
 }
 
 void PutTests(PlainOut& out, const MessageParams& p, const MessageAnalysis& a, int limit,
-              std::string_view marker) {
+              bool utf8_text, std::string_view marker) {
   const MailStats& s = a.stats;
   Put(out, "garbage: ");
   PutInt(out, s.GarbageChars);
@@ -90,7 +115,9 @@ void PutTests(PlainOut& out, const MessageParams& p, const MessageAnalysis& a, i
   PutInt(out, s.AllChars);
   Put(out, " characters (");
   PutInt(out, s.GarbagePct);
-  Put(out, " %; box drawing and line ends do not count): ");
+  Put(out, utf8_text
+               ? " %; box drawing and line ends do not count, a UTF-8 character counts as one): "
+               : " %; box drawing and line ends do not count): ");
   if (GarbageHolds(s.GarbagePct, limit)) {
     PutInt(out, limit);
     PutLine(out, " % or more holds (Garbage)");
@@ -280,8 +307,12 @@ int ExplainMessage(ExplainRun& run, PlainOut& out) {
   }
 
   const ConfigFileFacts facts = ReadConfig(run.io.WorkFile, run.io.LineBuffer, run.config);
+  static Settings settings;
+  const SettingsFileFacts settings_facts = ReadSettings(settings);
+  const AnalysisSettings judging{settings.text == TextSetting::kUtf8,
+                                 GarbageLimitOf(settings.garbage_limit)};
   InitVerdict(a.verdict);
-  AnalyseMessage(p, false, run.io, a);
+  AnalyseMessage(p, false, run.io, a, judging);
   ApplyHoldRules(a.stats, p, a.swap, a.verdict);
   FillReportRow(p, a, run.row);
   static Text255 marker;
@@ -294,13 +325,15 @@ int ExplainMessage(ExplainRun& run, PlainOut& out) {
   Put(out, a.stats.RLineCount == 1 ? " R: line, body of " : " R: lines, body of ");
   PutInt(out, a.stats.TotalChars);
   PutLine(out, " characters");
+  if (settings_facts.found) PutSettings(out, settings_facts, settings, judging);
   PutBids(out, a);
-  PutTests(out, p, a, kGarbageLimit, marker);
+  PutTests(out, p, a, judging.garbage_limit, judging.utf8_text, marker);
   PutCleared(out, p, a);
   PutVerdict(out, a.verdict);
 
   static StderrLine line;
   if (FormatConfigWarning(facts, run.config, line)) PutStderrLine(out, line);
+  if (FormatSettingsWarning(settings_facts, settings, line)) PutStderrLine(out, line);
   if (Equal(run.config.BbsCall, kOwnerCall)) {
     Put(out, "a real run appends: the summary with its detail block to ");
     PutFbbFile(out, kSummaryFileName);
