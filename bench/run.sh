@@ -117,7 +117,7 @@ for kind in text 7plus garbage; do
   for size in "${sizes[@]}"; do
     target=
     [ "$kind" = text ] && [ "$size" = 4096 ] && target=1.0
-    [ "$size" = 67108864 ] && target=3
+    [ "$size" = 67108864 ] && target=1.4
     row "$kind ${label[$size]}" "$target" "" -- "msg/$kind-$size.mes" B QQ9ZZZ ALL 0 -- "msg/$kind-$size.mes"
   done
 done

@@ -2,7 +2,6 @@
 
 #include "analysis/count_body_chars.h"
 #include "analysis/extract_bids.h"
-#include "analysis/find_seven_plus.h"
 #include "analysis/garbage_check.h"
 #include "analysis/open_message.h"
 #include "analysis/scan_header.h"
@@ -19,21 +18,24 @@ void Rewind(TextFile& work, CheckSite site) {
 
 }  // namespace
 
-void AnalyseMessage(const MessageParams& p, bool log_rlines, RunChannels& io, MessageAnalysis& a) {
+void AnalyseMessage(const MessageParams& p, bool log_rlines, RunChannels& io, MessageAnalysis& a,
+                    const AnalysisSettings& settings) {
   TextFile& work = io.WorkFile;
   MailStats& s = a.stats;
   OpenMessage(p.Path, work, s);
   ExtractBids(work, io.LineBuffer, a.bids, a.swap);
   Rewind(work, CheckSite::kHeaderRewind);
   ScanHeader(work, io.LineBuffer, s, log_rlines ? &io.RLinesFile : nullptr);
-  Rewind(work, CheckSite::kSevenPlusRewind);
-  FindSevenPlus(work, io.LineBuffer, s);
-  Rewind(work, CheckSite::kHeaderRewind);
-  ScanHeader(work, io.LineBuffer, s, nullptr);
+  // The header scan looked at the header lines for a 7PLUS marker; the body
+  // pass looks at the rest. When the scan read the whole text, the body is
+  // the whole file, and the pass looks at all of it.
   if (CheckedAtEnd(work, CheckSite::kBodyRewind)) Rewind(work, CheckSite::kBodyRewind);
-  CountBodyChars(work, s);
+  BodyPass pass;
+  pass.utf8_text = settings.utf8_text;
+  pass.find_marker = !s.SevenPlus;
+  CountBodyChars(work, s, pass);
   EndRunOnError(Close(work), CheckSite::kMessageClose);
-  GarbageTest(s, a.verdict);
+  GarbageTest(s, a.verdict, GarbageLimitOf(settings.garbage_limit));
 }
 
 }  // namespace msgsieve

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "analysis/char_classes.h"
+#include "analysis/find_seven_plus.h"
+#include "analysis/utf8_chars.h"
 #include "base/dos_files.h"
 #include "base/io_error.h"
 
@@ -64,36 +66,68 @@ std::int64_t DecidingTRun(const CountedEnd& e) {
 
 }  // namespace
 
-void CountBodyChars(TextFile& work, MailStats& s) {
+void CountBodyChars(TextFile& work, MailStats& s, const BodyPass& pass) {
   ClassCounts counts;
   std::int64_t total = 0;
   CountedEnd end;
-
-  // The first character is counted before the end is tested.
-  unsigned char first;
-  EndRunOnError(ReadChar(work, &first), CheckSite::kBodyRead);
-  CountClassesPlain(&first, 1, counts);
-  TakeBlock(end, &first, 1);
-  total = 1;
+  Utf8Pending utf8_pending;
+  Utf8Found utf8;
+  MarkerSearch markers;
+  bool search = pass.find_marker;
+  bool first = true;
 
   for (;;) {
+    // While the marker search goes on, each window holds a marker's length
+    // beyond the starts it decides (the rest waits for the next window).
     std::string_view window;
-    EndRunOnError(PeekBuffered(work, &window), CheckSite::kBodyRead);
-    if (window.empty()) break;  // the physical end
+    EndRunOnError(search ? PeekAtLeast(work, kLongestMarker, &window) : PeekBuffered(work, &window),
+                  CheckSite::kBodyRead);
     const auto* p = reinterpret_cast<const unsigned char*>(window.data());
-    const void* eof = std::memchr(p, kEndOfFileMark, window.size());
-    std::size_t n =
-        eof ? static_cast<std::size_t>(static_cast<const unsigned char*>(eof) - p) : window.size();
-    CountClasses(p, n, counts);
-    TakeBlock(end, p, n);
-    total += static_cast<std::int64_t>(n);
-    Advance(work, n);
+    const std::size_t n = window.size();
+    if (n == 0) {
+      // A count that begins at the physical end reads the end-of-file
+      // character: one garbage character.
+      if (first) {
+        const unsigned char eof_char = kEndOfFileMark;
+        CountClassesPlain(&eof_char, 1, counts);
+        TakeBlock(end, &eof_char, 1);
+        total = 1;
+      }
+      break;
+    }
+    // The first character is counted before the end is tested, so a 26
+    // there is counted and passed; the marker search ends at it all the
+    // same.
+    const std::size_t from = first ? 1 : 0;
+    if (first && p[0] == kEndOfFileMark) search = false;
+    const void* eof = std::memchr(p + from, kEndOfFileMark, n - from);
+    const std::size_t text_end =
+        eof ? static_cast<std::size_t>(static_cast<const unsigned char*>(eof) - p) : n;
+    std::size_t m = text_end;
+    if (search) {
+      const char* w = window.data();
+      m = MarkerWindowEnd(n, text_end, eof != nullptr);
+      if (FindMarker(w, n, m, markers) < m) {
+        s.SevenPlus = true;
+        search = false;
+      } else {
+        PassMarkerWindow(markers, w, m);
+      }
+    }
+    CountClasses(p, m, counts);
+    if (pass.utf8_text) FindUtf8(p, m, utf8_pending, utf8);
+    TakeBlock(end, p, m);
+    total += static_cast<std::int64_t>(m);
+    Advance(work, m);
+    first = false;
     if (eof) break;  // a 26 is next: the end of the text
   }
 
-  s.TotalChars = total;
-  s.GarbageChars = static_cast<std::int64_t>(counts.garbage);
-  s.BoxChars = static_cast<std::int64_t>(counts.box);
+  // A UTF-8 sequence is one ordinary character: its bytes leave the
+  // counters they were counted in, and one stays in TotalChars.
+  s.TotalChars = total - static_cast<std::int64_t>(utf8.bytes - utf8.sequences);
+  s.GarbageChars = static_cast<std::int64_t>(counts.garbage - utf8.garbage);
+  s.BoxChars = static_cast<std::int64_t>(counts.box - utf8.box);
   s.CRChars = static_cast<std::int64_t>(counts.cr);
   s.LFChars = static_cast<std::int64_t>(counts.lf);
   const std::int64_t t_run = DecidingTRun(end);

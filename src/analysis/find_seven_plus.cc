@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::string_view kSevenPlusMarker = " go_7+";
 constexpr std::string_view kTextMarker = " go_text.";
-constexpr std::size_t kLongestMarker = 9;
 // Both markers begin with these four characters.
 constexpr char kCommonStart[] = " go_";
 
@@ -24,9 +23,6 @@ bool MarkerAt(const char* p, std::size_t n) {
   std::string_view s(p, n < kLongestMarker ? n : kLongestMarker);
   return s.substr(0, 6) == kSevenPlusMarker || s == kTextMarker;
 }
-
-// Stands for the byte before the scan's first byte, which begins a line.
-constexpr int kScanStart = 256;
 
 // Lines begin where the scan begins, after a CR, and after the LF that
 // directly follows a CR. before1 and before2 are the two bytes before w[0].
@@ -78,6 +74,27 @@ std::size_t FindCommonStart(const char* w, std::size_t from, std::size_t m) {
 
 }  // namespace
 
+bool IsMarkerLine(std::string_view line) {
+  return line.substr(0, 6) == kSevenPlusMarker || line.substr(0, 9) == kTextMarker;
+}
+
+std::size_t FindMarker(const char* w, std::size_t n, std::size_t m, const MarkerSearch& s) {
+  // Only starts with four bytes after them in the window can hold " go_".
+  const std::size_t four_fit = n > 3 ? n - 3 : 0;
+  const std::size_t searchable = m < four_fit ? m : four_fit;
+  for (std::size_t i = 0;; ++i) {
+    i = FindCommonStart(w, i, searchable);
+    if (i == searchable) return m;
+    if (BeginsLine(w, i, s.before1, s.before2) && MarkerAt(w + i, n - i)) return i;
+  }
+}
+
+void PassMarkerWindow(MarkerSearch& s, const char* w, std::size_t m) {
+  if (m == 0) return;
+  s.before2 = m >= 2 ? w[m - 2] : s.before1;
+  s.before1 = w[m - 1];
+}
+
 // Reads the file line by line as ReadLine does, but searches the buffered
 // bytes for the markers instead of copying every line: a marker counts only
 // where a line begins, and the search ends at the first 26 (the end of the
@@ -85,7 +102,7 @@ std::size_t FindCommonStart(const char* w, std::size_t from, std::size_t m) {
 // after it; without a marker the file is left at the end of input.
 void FindSevenPlus(TextFile& f, Text255& line, MailStats& stats) {
   stats.SevenPlus = false;
-  int before1 = kScanStart, before2 = kScanStart;
+  MarkerSearch search;
   for (;;) {
     std::string_view window;
     EndRunOnError(PeekAtLeast(f, kLongestMarker, &window), CheckSite::kSevenPlusRead);
@@ -95,28 +112,17 @@ void FindSevenPlus(TextFile& f, Text255& line, MailStats& stats) {
     const void* eof = std::memchr(w, kEndOfFileMark, n);
     const std::size_t text_end =
         eof ? static_cast<std::size_t>(static_cast<const char*>(eof) - w) : n;
-    // The starts in [0, m) are decided in this window: all of them when the
-    // text ends in it, else those with a whole marker's length of bytes
-    // after them; the rest wait for the next window.
-    const bool last = eof != nullptr || n < kLongestMarker;
-    const std::size_t m = last ? text_end : n - (kLongestMarker - 1);
-    // Only starts with four bytes after them in the window can hold " go_".
-    const std::size_t four_fit = n > 3 ? n - 3 : 0;
-    const std::size_t searchable = m < four_fit ? m : four_fit;
-    for (std::size_t i = 0;; ++i) {
-      i = FindCommonStart(w, i, searchable);
-      if (i == searchable) break;
-      if (BeginsLine(w, i, before1, before2) && MarkerAt(w + i, n - i)) {
-        Advance(f, i);
-        EndRunOnError(ReadLine(f, line), CheckSite::kSevenPlusRead);
-        stats.SevenPlus = true;
-        return;
-      }
+    const std::size_t m = MarkerWindowEnd(n, text_end, eof != nullptr);
+    const std::size_t at = FindMarker(w, n, m, search);
+    if (at < m) {
+      Advance(f, at);
+      EndRunOnError(ReadLine(f, line), CheckSite::kSevenPlusRead);
+      stats.SevenPlus = true;
+      return;
     }
     Advance(f, m);
-    if (last) return;  // at the 26 or the physical end
-    before2 = m >= 2 ? w[m - 2] : before1;
-    before1 = w[m - 1];
+    if (eof != nullptr || n < kLongestMarker) return;  // at the 26 or the physical end
+    PassMarkerWindow(search, w, m);
   }
 }
 

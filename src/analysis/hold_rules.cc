@@ -2,17 +2,25 @@
 
 namespace msgsieve {
 
+bool OnlyLineEndsHold(const MessageParams& p) {
+  return (Equal(p.Type, "P") && Equal(p.Recipient, "SYSOP")) || Equal(p.Type, "B");
+}
+
+bool OneGarbageCharAccepts(const MailStats& s, const MessageParams& p) {
+  return s.GarbageChars == 1 && Equal(p.Type, "P");
+}
+
 void ApplyHoldRules(const MailStats& s, const MessageParams& p, const SwapResult& swap,
                     Verdict& v) {
-  if (s.TRun >= 5) AddHoldReason(v, kTRunText, kTRunTag);
+  if (TRunHolds(s.TRun)) AddHoldReason(v, kTRunText, kTRunTag);
   if (s.OnlyCrLf) {
-    if ((Equal(p.Type, "P") && Equal(p.Recipient, "SYSOP")) || Equal(p.Type, "B")) {
+    if (OnlyLineEndsHold(p)) {
       AddHoldReason(v, kCrLfText, kCrLfTag);
     } else {
       ClearHold(v);
     }
   }
-  if (s.GarbageChars == 1 && Equal(p.Type, "P")) ClearHold(v);
+  if (OneGarbageCharAccepts(s, p)) ClearHold(v);
   if (s.SevenPlus) ClearHold(v);
   if (swap.SwapAt != 0) AddHoldReason(v, kSwapText, kSwapTag);
   FinalizeVerdict(v);

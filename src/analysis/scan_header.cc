@@ -1,9 +1,10 @@
 #include "analysis/scan_header.h"
 
+#include "analysis/find_seven_plus.h"
 #include "base/checked_io.h"
+#include "base/io_error.h"
 #include "host/fbb_host.h"
 #include "host/file_exists.h"
-#include "base/io_error.h"
 
 namespace msgsieve {
 
@@ -36,10 +37,11 @@ void ScanHeader(TextFile& work, Text255& line, MailStats& s, TextFile* rlines_lo
   if (rlines_log != nullptr) {
     BindFbbFile(*rlines_log, kRLinesFileName);
     EndRunOnError(FbbFileExists(kRLinesFileName) ? OpenAppend(*rlines_log) : Create(*rlines_log),
-          CheckSite::kRLinesOpen);
+                  CheckSite::kRLinesOpen);
   }
   s.GarbageChars = 0;
   s.GarbagePct = 0;
+  s.SevenPlus = false;
 
   HeaderScan scan;
   bool more;
@@ -47,6 +49,9 @@ void ScanHeader(TextFile& work, Text255& line, MailStats& s, TextFile* rlines_lo
     CheckedReadLine(work, line, CheckSite::kHeaderRead);
     const bool r_line = scan.phase == HeaderPhase::kRLines && IsRLine(line);
     more = TakeHeaderLine(scan, line);
+    // Every line read begins a line of the file: the body pass need not
+    // look at these again for a 7PLUS marker.
+    if (IsMarkerLine(line)) s.SevenPlus = true;
     if (r_line && rlines_log != nullptr) {
       EndRunOnError(WriteLine(*rlines_log, line), CheckSite::kRLinesWrite);
     }

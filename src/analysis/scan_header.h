@@ -43,7 +43,8 @@ struct HeaderScan {
 bool TakeHeaderLine(HeaderScan& scan, std::string_view line);
 
 // Expects work open for reading at the start of the message file; reads
-// through line. Sets RLineCount and clears GarbageChars and GarbagePct. A
+// through line. Sets RLineCount, clears GarbageChars and GarbagePct, and
+// sets SevenPlus when one of the lines it reads is a 7PLUS marker line. A
 // non-null rlines_log is bound to the R:-line log and gets the header lines.
 void ScanHeader(TextFile& work, Text255& line, MailStats& stats, TextFile* rlines_log);
 

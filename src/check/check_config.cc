@@ -13,6 +13,7 @@
 #include "config/read_config.h"
 #include "host/fbb_conf.h"
 #include "host/fbb_host.h"
+#include "check/check_settings.h"
 #include "check/line_ends.h"
 
 namespace msgsieve {
@@ -643,6 +644,7 @@ int CheckConfiguration(const UserIds* as_user, RunChannels& io, PlainOut& out) {
     CheckRecipients(s, r);
   }
   CheckAccessAll(s, r);
+  r.problems += CheckSettings(out);
 
   if (r.problems == 0) {
     PutLine(out, "no problems found");

@@ -2,22 +2,20 @@
 
 #include "analysis/analyse_message.h"
 #include "analysis/find_seven_plus.h"
+#include "analysis/garbage_check.h"
 #include "analysis/hold_rules.h"
-#include "config/notice_recipients.h"
-#include "config/read_config.h"
-#include "host/fbb_host.h"
 #include "base/io_error.h"
 #include "base/stderr_line.h"
+#include "config/notice_recipients.h"
+#include "config/read_config.h"
+#include "config/settings.h"
+#include "host/fbb_host.h"
 #include "host/verdict.h"
 #include "reports/run_warnings.h"
 
 namespace msgsieve {
 
 namespace {
-
-// The garbage share at which the garbage test holds, and the t-run length.
-constexpr int kGarbageLimit = 10;
-constexpr int kLongestTRun = 5;  // runs of more letters t hold
 
 bool HasReason(const Verdict& v, std::string_view tag) {
   for (int k = 2; k <= v.Errors.ErrorCount; ++k) {
@@ -53,6 +51,30 @@ void FindMarkerLine(std::string_view path, RunChannels& io, Text255& marker) {
   EndRunOnError(Close(f), CheckSite::kMessageClose);
 }
 
+// The board's settings the judgement used, each with the line that gave it.
+void PutSettings(PlainOut& out, const SettingsFileFacts& facts, const Settings& s,
+                 const AnalysisSettings& judging) {
+  Put(out, "settings: ");
+  Put(out, facts.path);
+  Put(out, judging.utf8_text ? ": text utf-8" : ": text cp437");
+  if (s.text_line == 0) {
+    Put(out, " (the default)");
+  } else {
+    Put(out, " (line ");
+    PutInt(out, s.text_line);
+    Put(out, ")");
+  }
+  Put(out, ", garbage limit ");
+  PutInt(out, judging.garbage_limit);
+  if (s.garbage_limit_line == 0) {
+    PutLine(out, " % (the default)");
+  } else {
+    Put(out, " % (line ");
+    PutInt(out, s.garbage_limit_line);
+    PutLine(out, ")");
+  }
+}
+
 void PutBids(PlainOut& out, const MessageAnalysis& a) {
   const std::int64_t lines = a.stats.RLineCount;
   const int slots = lines < kBidSlots ? static_cast<int>(lines) : kBidSlots;
@@ -84,8 +106,8 @@ void PutBids(PlainOut& out, const MessageAnalysis& a) {
   }
 }
 
-void PutTests(PlainOut& out, const MessageParams& p, const MessageAnalysis& a,
-              std::string_view marker) {
+void PutTests(PlainOut& out, const MessageParams& p, const MessageAnalysis& a, int limit,
+              bool utf8_text, std::string_view marker) {
   const MailStats& s = a.stats;
   Put(out, "garbage: ");
   PutInt(out, s.GarbageChars);
@@ -93,9 +115,17 @@ void PutTests(PlainOut& out, const MessageParams& p, const MessageAnalysis& a,
   PutInt(out, s.AllChars);
   Put(out, " characters (");
   PutInt(out, s.GarbagePct);
-  Put(out, " %; box drawing and line ends do not count): ");
-  PutLine(out,
-          s.GarbagePct >= kGarbageLimit ? "10 % or more holds (Garbage)" : "below the 10 % limit");
+  Put(out, utf8_text
+               ? " %; box drawing and line ends do not count, a UTF-8 character counts as one): "
+               : " %; box drawing and line ends do not count): ");
+  if (GarbageHolds(s.GarbagePct, limit)) {
+    PutInt(out, limit);
+    PutLine(out, " % or more holds (Garbage)");
+  } else {
+    Put(out, "below the ");
+    PutInt(out, limit);
+    PutLine(out, " % limit");
+  }
 
   Put(out, "t-run: ");
   if (s.TRun == 0) {
@@ -104,7 +134,15 @@ void PutTests(PlainOut& out, const MessageParams& p, const MessageAnalysis& a,
     Put(out, "the body ends in a run of ");
     PutInt(out, s.TRun + 1);
     Put(out, " letters t: ");
-    PutLine(out, s.TRun >= kLongestTRun ? "6 or more hold (tttt)" : "fewer than 6 do not hold");
+    // The rule counts adjacent pairs: a run of kTRunLimit + 1 letters holds.
+    if (TRunHolds(s.TRun)) {
+      PutInt(out, kTRunLimit + 1);
+      PutLine(out, " or more hold (tttt)");
+    } else {
+      Put(out, "fewer than ");
+      PutInt(out, kTRunLimit + 1);
+      PutLine(out, " do not hold");
+    }
   }
 
   Put(out, "only line ends: ");
@@ -116,17 +154,17 @@ void PutTests(PlainOut& out, const MessageParams& p, const MessageAnalysis& a,
     Put(out, " CR, ");
     PutInt(out, s.LFChars);
     Put(out, " LF and nothing else): ");
-    if (Equal(p.Type, "B")) {
-      PutLine(out, "a bulletin is held for it (CR+LF)");
-    } else if (Equal(p.Type, "P") && Equal(p.Recipient, "SYSOP")) {
-      PutLine(out, "a private message to SYSOP is held for it (CR+LF)");
-    } else {
+    if (!OnlyLineEndsHold(p)) {
       PutLine(out, "only a bulletin or a private message to SYSOP is held for it");
+    } else if (Equal(p.Type, "B")) {
+      PutLine(out, "a bulletin is held for it (CR+LF)");
+    } else {
+      PutLine(out, "a private message to SYSOP is held for it (CR+LF)");
     }
   }
 
   Put(out, "one garbage character in a private message: ");
-  PutLine(out, s.GarbageChars == 1 && Equal(p.Type, "P") ? "yes, accepts" : "no");
+  PutLine(out, OneGarbageCharAccepts(s, p) ? "yes, accepts" : "no");
 
   Put(out, "7PLUS marker line: ");
   if (!s.SevenPlus) {
@@ -156,7 +194,7 @@ void PutTests(PlainOut& out, const MessageParams& p, const MessageAnalysis& a,
 void PutCleared(PlainOut& out, const MessageParams& p, const MessageAnalysis& a) {
   const Verdict& v = a.verdict;
   if (!HasReason(v, kGarbageTag) && !HasReason(v, kTRunTag) && !HasReason(v, kCrLfTag)) return;
-  if (a.stats.GarbageChars == 1 && Equal(p.Type, "P")) {
+  if (OneGarbageCharAccepts(a.stats, p)) {
     Put(out, "cleared: one garbage character in a private message accepts the message held for ");
     PutEarlierReasons(out, v);
     NewLine(out);
@@ -269,8 +307,12 @@ int ExplainMessage(ExplainRun& run, PlainOut& out) {
   }
 
   const ConfigFileFacts facts = ReadConfig(run.io.WorkFile, run.io.LineBuffer, run.config);
+  static Settings settings;
+  const SettingsFileFacts settings_facts = ReadSettings(settings);
+  const AnalysisSettings judging{settings.text == TextSetting::kUtf8,
+                                 GarbageLimitOf(settings.garbage_limit)};
   InitVerdict(a.verdict);
-  AnalyseMessage(p, false, run.io, a);
+  AnalyseMessage(p, false, run.io, a, judging);
   ApplyHoldRules(a.stats, p, a.swap, a.verdict);
   FillReportRow(p, a, run.row);
   static Text255 marker;
@@ -283,13 +325,15 @@ int ExplainMessage(ExplainRun& run, PlainOut& out) {
   Put(out, a.stats.RLineCount == 1 ? " R: line, body of " : " R: lines, body of ");
   PutInt(out, a.stats.TotalChars);
   PutLine(out, " characters");
+  if (settings_facts.found) PutSettings(out, settings_facts, settings, judging);
   PutBids(out, a);
-  PutTests(out, p, a, marker);
+  PutTests(out, p, a, judging.garbage_limit, judging.utf8_text, marker);
   PutCleared(out, p, a);
   PutVerdict(out, a.verdict);
 
   static StderrLine line;
   if (FormatConfigWarning(facts, run.config, line)) PutStderrLine(out, line);
+  if (FormatSettingsWarning(settings_facts, settings, line)) PutStderrLine(out, line);
   if (Equal(run.config.BbsCall, kOwnerCall)) {
     Put(out, "a real run appends: the summary with its detail block to ");
     PutFbbFile(out, kSummaryFileName);

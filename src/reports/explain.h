@@ -1,7 +1,7 @@
 // "msgsieve --explain": judges one message with the analysis and the hold
 // rules of a filter run and tells a person why, line by line: the message
 // and its header, each R: line's BID, every test with the figure behind it
-// (garbage against the 10 % limit, the t-run, only line ends, one garbage
+// (garbage against the garbage limit, the t-run, only line ends, one garbage
 // character in a private message, the 7PLUS marker line, the swapped BID),
 // which rule cleared a hold, the verdict, and what a real run would write
 // under the configuration (the owner's files, the held-mail record, the hold

@@ -2,11 +2,12 @@
 
 #include "analysis/analyse_message.h"
 #include "analysis/hold_rules.h"
+#include "base/io_error.h"
 #include "config/read_config.h"
+#include "config/settings.h"
 #include "console/alarm.h"
 #include "console/usage.h"
 #include "host/fbb_host.h"
-#include "base/io_error.h"
 #include "host/run_lock.h"
 #include "reports/held_log.h"
 #include "reports/held_report.h"
@@ -37,9 +38,13 @@ int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
     return kExitAccept;
   }
   WarnConfigProblems(config_facts, rs.config);
+  const SettingsFileFacts settings_facts = ReadSettings(rs.settings);
+  WarnSettingsProblems(settings_facts, rs.settings);
   const bool owner = Equal(rs.config.BbsCall, kOwnerCall);
 
-  AnalyseMessage(rs.params, owner, rs.io, rs.analysis);
+  AnalyseMessage(
+      rs.params, owner, rs.io, rs.analysis,
+      AnalysisSettings{rs.settings.text == TextSetting::kUtf8, rs.settings.garbage_limit});
   ApplyHoldRules(rs.analysis.stats, rs.params, rs.analysis.swap, rs.analysis.verdict);
   // The hold stands: whatever fails from here on, FBB is to hold the message
   // it was asked to hold, not store it (the run-time error still shows).

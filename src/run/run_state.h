@@ -6,6 +6,7 @@
 
 #include "analysis/mail_stats.h"
 #include "config/filter_config.h"
+#include "config/settings.h"
 #include "console/speaker.h"
 #include "host/command_line.h"
 #include "host/message_params.h"
@@ -18,6 +19,7 @@ struct RunState {
   CommandLine command_line;
   MessageParams params;
   FilterConfig config;
+  Settings settings;  // the board's msgsieve.conf
   MessageAnalysis analysis;
   ReportRow row;
   RunChannels io;

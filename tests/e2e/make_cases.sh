@@ -909,6 +909,50 @@ report_message QQ0AAA '0000-00-00, 00.00.00' '           40000 bytes' <<'EOF' | 
  12353 P   20000 SYSOP  QQ9YYY                             CR+LF              |
 EOF
 
+# --- the board's settings (msgsieve.conf) ----------------------------------------------
+
+# A bulletin in Russian, in UTF-8: 12 letters of two bytes each.
+msg_russian_utf8() {
+  crlf 'R:261222/1412Z @:QQ0ZZZ.#QQ.EU #:4740 [Testcity] $:4740_QQ9RRR' \
+    '' 'From: QQ9RRR@QQ9RRR.#QQ.EU' 'To  : ALL@EU' ''
+  printf '\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xd0\xb2\xd1\x81\xd0\xb5\xd0\xbc!\r\n'
+  crlf '73 de QQ9RRR'
+}
+russian_row='       B     148 ALL    QQ9RRR 4740_QQ9RRR                                    '
+
+# Without the settings file its bytes are code page 437: garbage, held.
+new_case settings-missing-utf8-text-held
+args @MSG@012347.mes B QQ9RRR ALL 0
+config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
+msg_russian_utf8 | keep cwd/012347.mes
+expect_exit 3
+row_summary '       B     148 ALL    QQ9RRR 4740_QQ9RRR                 Garbage            ' >"$case_dir/expect/$console"
+new_log '' B ' ' 148 ALL QQ9RRR '' '' Garbage | put expect/fbb/HELDLOG.REP
+stderr_first "$no_notice_warning"
+held_line 'B QQ9RRR -> ALL, 148 bytes, BID 4740_QQ9RRR: Garbage'
+
+# With text = utf-8 each letter is one ordinary character: accepted. A bad
+# line of the file is warned of once, and judging goes on with the default.
+new_case settings-utf8-text-accepted
+args @MSG@012347.mes B QQ9RRR ALL 0
+config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
+printf '# the users of this board write Cyrillic\ntext = utf-8\ngarbage-limit = 200\n' | keep fbb/msgsieve.conf
+msg_russian_utf8 | keep cwd/012347.mes
+expect_exit 0
+row_summary "$russian_row" >"$case_dir/expect/$console"
+stderr_first "$no_notice_warning" \
+  'msgsieve: settings @FBB@/msgsieve.conf line 3: garbage-limit "200" is no whole number from 1 to 100, the default stands (msgsieve --check tells more)'
+
+# garbage-limit = 40 lets the 7PLUS part of 32 % garbage pass (CR LF lines).
+new_case settings-garbage-limit-raised
+args @MSG@012346.mes B QQ9XXX ALL 0
+config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
+crlf 'garbage-limit = 40' | keep fbb/MSGSIEVE.CONF
+msg_garbage | keep cwd/012346.mes
+expect_exit 0
+row_summary '       B     231 ALL    QQ9XXX 4720_QQ9XXX                                    ' >"$case_dir/expect/$console"
+stderr_first "$no_notice_warning"
+
 # --- the sysop's commands ------------------------------------------------------------
 
 . "$here/option_cases.sh"

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "analysis/char_classes.h"
+#include "analysis/find_seven_plus.h"
+#include "analysis/scan_header.h"
 #include "test_support.h"
 
 namespace msgsieve {
@@ -140,6 +144,80 @@ TEST(AnalyseMessageTest, MessageThatCannotBeOpenedEndsTheRun) {
     InitVerdict(rs->analysis.verdict);
     ExpectRunTimeError(
         dir, [&] { AnalyseMessage(rs->params, false, rs->io, rs->analysis); }, c.code, "0003:0101");
+  }
+}
+
+}  // namespace
+}  // namespace msgsieve
+
+namespace msgsieve {
+namespace {
+
+// The one body pass against the passes it replaced: the 7PLUS search over
+// the whole file (FindSevenPlus) and a count of the body character by
+// character, on random messages whose markers, line ends and bytes 26 fall
+// on and around the read buffer's edges.
+TEST(AnalyseMessageTest, OneBodyPassFindsWhatTheSeparatePassesFound) {
+  std::mt19937 gen(19);
+  const std::string pieces[] = {"R:261222/0930Z $:1_QQ9ZZZ\r\n",
+                                "\r\n",
+                                "From: QQ9ZZZ\r\n",
+                                " go_7+ x\r\n",
+                                " go_text. y\r\n",
+                                " go_",
+                                "\r",
+                                "\n",
+                                "\x1a",
+                                "t",
+                                "abc",
+                                "\xd0\x9f",
+                                "\x01"};
+  for (int round = 0; round < 300; ++round) {
+    std::string m;
+    const std::size_t target = gen() % 3 == 0 ? kChannelBufferSize - 12 + gen() % 24 : gen() % 200;
+    while (m.size() < target) {
+      const std::size_t k = gen() % (sizeof pieces / sizeof pieces[0]);
+      if (k == 8 && gen() % 4 != 0) continue;  // fewer 26
+      m += pieces[k];
+      if (gen() % 8 == 0 && m.size() < target)
+        m += std::string(target - m.size(), 'x').substr(0, gen() % 300);
+    }
+    m += pieces[gen() % (sizeof pieces / sizeof pieces[0])];
+    SCOPED_TRACE(round);
+    testing::ScratchDir dir;
+    auto rs = testing::NewRunState();
+    testing::OpenMessageFile(*rs, dir, m);
+    // The old sequence: 7PLUS over the file, header scan, count by ReadChar.
+    MailStats old;
+    FindSevenPlus(rs->io.WorkFile, rs->io.LineBuffer, old);
+    const bool seven_plus = old.SevenPlus;
+    ASSERT_EQ(OpenRead(rs->io.WorkFile), 0);
+    ScanHeader(rs->io.WorkFile, rs->io.LineBuffer, old, nullptr);
+    bool at_end = false;
+    ASSERT_EQ(AtEnd(rs->io.WorkFile, &at_end), 0);
+    if (at_end) {
+      ASSERT_EQ(OpenRead(rs->io.WorkFile), 0);
+    }
+    std::int64_t total = 0, garbage = 0, cr = 0, lf = 0;
+    do {
+      unsigned char c;
+      ASSERT_EQ(ReadChar(rs->io.WorkFile, &c), 0);
+      ++total;
+      garbage += ClassOf(c) == CharClass::kGarbage;
+      cr += c == '\r';
+      lf += c == '\n';
+      ASSERT_EQ(AtEnd(rs->io.WorkFile, &at_end), 0);
+    } while (!at_end);
+    ASSERT_EQ(Close(rs->io.WorkFile), 0);
+
+    InitVerdict(rs->analysis.verdict);
+    AnalyseMessage(rs->params, false, rs->io, rs->analysis);
+    const MailStats& s = rs->analysis.stats;
+    EXPECT_EQ(s.SevenPlus, seven_plus);
+    EXPECT_EQ(s.TotalChars, total);
+    EXPECT_EQ(s.GarbageChars, garbage);
+    EXPECT_EQ(s.CRChars, cr);
+    EXPECT_EQ(s.LFChars, lf);
   }
 }
 
