@@ -349,7 +349,7 @@ TEST(TextFileWriteTest, AppendingNeverEmptiesAndSeesALastLineWithoutItsEnd) {
       EXPECT_FALSE(f->ends_inside_line);
       EXPECT_EQ(Close(*f), 0);
       std::string kept = c.before;
-      while (!kept.empty() && kept.back() == '\032') kept.pop_back();
+      for (int n = 0; n < 128 && !kept.empty() && kept.back() == '\032'; ++n) kept.pop_back();
       EXPECT_EQ(ReadFile(dir.File("mail.in")), kept + "new\r\n");
     }
   }

@@ -125,7 +125,9 @@ TEST(WholeWriteTest, TheJournalHoldsTheRecordAndTheCopy) {
     BeginWhole(*f);
     JournalWholeWrites(*f, journal, 5, "mail.lck");
     const std::string line(98, 'z');
-    for (std::size_t n = 0; n < bytes; n += 100) ASSERT_EQ(WriteLine(*f, line), 0);
+    std::size_t written = 0;
+    for (; written < bytes; written += 100) ASSERT_EQ(WriteLine(*f, line), 0);
+    bytes = written;
     ASSERT_EQ(EndWhole(*f), 0);
     ASSERT_EQ(Close(*f), 0);
     const std::string text = ReadFile(dir.File("mail.in")).substr(old.size());
