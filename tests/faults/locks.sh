@@ -40,8 +40,18 @@
 #   ends after 10 s with run-time error 032 and exit code 3 (the hold stands)
 #   and a report run after 30 s with 032, removing FBB's import lock; neither
 #   writes anything. Takes 30 s; without PART it is left out.
+#   locks.sh --unprivileged MSGSIEVE FAULT_LIBRARY [PART...]
+# runs the parts as the user nobody when it is started as root (root can
+# read and remove every lock, so some faults show only without it).
 set -uo pipefail
 
+if [ "${1:-}" = --unprivileged ]; then
+  shift
+  if [ "$(id -u)" = 0 ]; then
+    command -v setpriv >/dev/null || { echo "locks.sh: setpriv (util-linux) is missing" >&2; exit 2; }
+    exec setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups bash "$0" "$@"
+  fi
+fi
 [ $# -ge 2 ] || { echo "usage: locks.sh MSGSIEVE FAULT_LIBRARY [PART...]" >&2; exit 2; }
 bin=$(realpath "$1")
 lib=$(realpath "$2")
@@ -437,7 +447,7 @@ timed_run() {
   { (cd "$dir/work" && exec timeout 60 env MSGSIEVE_FBB_DIR="$dir/fbb" /usr/bin/time -f '%U %S' \
     -o "$dir/$tag.time" "$bin" "$@" >"$dir/$tag.out" 2>"$dir/$tag.err"); } 2>/dev/null
   code=$?
-  cpu=$(awk '{ print int($1 + $2) }' "$dir/$tag.time" 2>/dev/null)
+  cpu=$(tail -n 1 "$dir/$tag.time" 2>/dev/null | awk '{ print int($1 + $2) }')
 }
 
 part_dangling() {
