@@ -39,7 +39,7 @@
 // Every operation gives an IoCode (0 for none); the caller passes it to
 // EndRunOnError(). A failed open leaves the channel closed.
 //
-// Import mode: between the subject line and the "/EX" of a message written to
+// Import mode: between the subject line and the end line of a message written to
 // FBB's import file, a channel in import mode assembles each line and writes
 // it through EscapeImportLine (base/import_escape.h), so that no text taken
 // from a message can act as a command to FBB.
@@ -51,8 +51,8 @@
 #include <string_view>
 
 #include "base/bounded_string.h"
-#include "base/dos_files.h"
 #include "base/console.h"
+#include "base/dos_files.h"
 #include "base/io_error.h"
 #include "base/line_scan.h"
 

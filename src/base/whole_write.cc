@@ -194,8 +194,7 @@ int MendTornWrite(int journal_fd, std::int64_t at, const char* path, bool* cut) 
     code = NoteFailure(ErrnoToCode(errno, nullptr), IoVerb::kMend, path);
   } else if (S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_dev) == r.device &&
              static_cast<unsigned long long>(st.st_ino) == r.inode && st.st_size > r.start &&
-             st.st_size - r.start <= r.end - r.start &&
-             !(r.whole && st.st_size == r.end)) {
+             st.st_size - r.start <= r.end - r.start && !(r.whole && st.st_size == r.end)) {
     // The bytes after START, compared with the copy piece by piece.
     char ours[16 * 1024], theirs[sizeof ours];
     long long done = 0, size = st.st_size - r.start;
@@ -205,10 +204,10 @@ int MendTornWrite(int journal_fd, std::int64_t at, const char* path, bool* cut) 
                           ? static_cast<std::size_t>(size - done)
                           : sizeof ours;
       const off_t copy_at = static_cast<off_t>(at + kJournalRecordSize + done);
-      prefix = ::pread(journal_fd, ours, n, copy_at) == static_cast<ssize_t>(n) &&
-               ::pread(fd, theirs, n, static_cast<off_t>(r.start + done)) ==
-                   static_cast<ssize_t>(n) &&
-               std::memcmp(ours, theirs, n) == 0;
+      prefix =
+          ::pread(journal_fd, ours, n, copy_at) == static_cast<ssize_t>(n) &&
+          ::pread(fd, theirs, n, static_cast<off_t>(r.start + done)) == static_cast<ssize_t>(n) &&
+          std::memcmp(ours, theirs, n) == 0;
       done += static_cast<long long>(n);
     }
     if (prefix) {

@@ -242,7 +242,8 @@ LockText ParseLockText(std::string_view text) {
   LockText t;
   std::size_t n = 0;
   long pid = 0;
-  while (n < text.size() && n < 9 && text[n] >= '0' && text[n] <= '9') pid = pid * 10 + (text[n++] - '0');
+  while (n < text.size() && n < 9 && text[n] >= '0' && text[n] <= '9')
+    pid = pid * 10 + (text[n++] - '0');
   if (n == 0 || pid <= 0 || text.substr(n, kLockMarker.size()) != kLockMarker) return t;
   t.ours = true;
   t.pid = pid;

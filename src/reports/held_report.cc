@@ -53,7 +53,8 @@ bool LogEndsInsideRecord(ReportRun& rs) {
 
 // Opens ReportOut on the import file, for appending.
 void OpenImport(ReportRun& rs) {
-  EndRunOnError(OpenImportFile(rs.io.ReportOut, rs.config.ImportPath), CheckSite::kReportImportOpen);
+  EndRunOnError(OpenImportFile(rs.io.ReportOut, rs.config.ImportPath),
+                CheckSite::kReportImportOpen);
 }
 
 void WriteReportMessage(ReportRun& rs, const NoticeEntry& entry, const ClockReading& clock,

@@ -30,7 +30,8 @@ void WriteNoticeHead(const MessageParams& p, const Verdict& v, std::string_view 
   EndRunOnError(WriteLine(out, ""), kWrite);
   EndRunOnError(WriteLine(out, kBannerLine), kWrite);
   EndRunOnError(WriteLine(out, ""), kWrite);
-  for (int k = 1; k <= v.Errors.ErrorCount; ++k) EndRunOnError(WriteLine(out, Slot(v, k).Text), kWrite);
+  for (int k = 1; k <= v.Errors.ErrorCount; ++k)
+    EndRunOnError(WriteLine(out, Slot(v, k).Text), kWrite);
   EndRunOnError(WriteLine(out, ""), kWrite);
 }
 

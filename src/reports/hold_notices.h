@@ -17,14 +17,14 @@
 #include <string_view>
 
 #include "analysis/mail_stats.h"
+#include "base/io_error.h"
+#include "base/text_file.h"
 #include "config/filter_config.h"
 #include "config/notice_recipients.h"
 #include "host/fbb_host.h"
-#include "base/io_error.h"
 #include "host/message_params.h"
 #include "host/run_channels.h"
 #include "host/run_lock.h"
-#include "base/text_file.h"
 #include "reports/report_row.h"
 
 namespace msgsieve {
