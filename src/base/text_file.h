@@ -1,5 +1,7 @@
 // Text channels: binding, opening and closing, the read buffer, and writing
-// with the system's line rules.
+// with the system's line rules. The channel's state and its writing are in
+// text_file.cc, opening and closing in channel_open.cc, whole writes in
+// whole_write.cc (whole_write.h: the journal of a whole text and its mend).
 //
 // Reading by lines and characters (ReadLine, CountLines, ReadChar, AtEnd)
 // is declared in base/line_scan.h, included here.
@@ -10,7 +12,11 @@
 // at Close. OpenAppend cuts a trailing end-of-file mark: the bytes 26 that
 // end the file, looked for among its last 128 bytes. A byte 26 that other
 // bytes follow stays, and so do they: what another writer left in FBB's
-// import file is not ours to cut.
+// import file is not ours to cut. CreateForAppend opens a file that may not
+// exist yet for appending, creating it when it is missing and never emptying
+// it: what another writer put there since it was found missing stays. Both
+// note in ends_inside_line when the file's last byte is no LF (another
+// writer's last line without its line end).
 //
 // Whole writes: between BeginWhole and EndWhole a channel collects what is
 // written and then hands it to the file with one write, so that a run that
@@ -33,7 +39,7 @@
 // Every operation gives an IoCode (0 for none); the caller passes it to
 // EndRunOnError(). A failed open leaves the channel closed.
 //
-// Import mode: between the subject line and the "/EX" of a message written to
+// Import mode: between the subject line and the end line of a message written to
 // FBB's import file, a channel in import mode assembles each line and writes
 // it through EscapeImportLine (base/import_escape.h), so that no text taken
 // from a message can act as a command to FBB.
@@ -45,8 +51,8 @@
 #include <string_view>
 
 #include "base/bounded_string.h"
-#include "base/dos_files.h"
 #include "base/console.h"
+#include "base/dos_files.h"
 #include "base/io_error.h"
 #include "base/line_scan.h"
 
@@ -71,6 +77,9 @@ struct TextFile {
   bool device = false;       // writing to a character device
   bool import_mode = false;  // escape import-file body lines
   bool appending = false;    // opened by OpenAppend (for the diagnostic line)
+  // Opened for appending on a file whose last byte is no LF; cleared by the
+  // first byte written.
+  bool ends_inside_line = false;
   // Between BeginWhole and EndWhole: collecting into buffer, and once the
   // text outgrows it into the whole-write buffer (whole_buffer set) unless
   // another channel holds that; whole_start is the file's length before the
@@ -79,6 +88,13 @@ struct TextFile {
   bool whole = false;
   char* whole_buffer = nullptr;
   std::int64_t whole_start = -1;
+  std::int64_t whole_flushed = 0;  // bytes of the whole text written so far
+  // The journal of the channel's whole writes (base/whole_write.h): the
+  // file it is kept in (-1: none), where in it, and its path for the
+  // diagnostic line.
+  int journal_fd = -1;
+  std::int64_t journal_at = 0;
+  const char* journal_path = nullptr;
   int fd = -1;
   // Reading: unread bytes are buffer[pos, len); at_physical_end once the file
   // gave no more bytes. Writing: buffer[0, len) waits to be written.
@@ -99,6 +115,7 @@ void Bind(TextFile& f, std::string_view name);
 int OpenRead(TextFile& f);
 int Create(TextFile& f);
 int OpenAppend(TextFile& f);
+int CreateForAppend(TextFile& f);
 int Close(TextFile& f);
 
 // The read buffer, for the readers built on it (base/line_scan.h and the
@@ -138,10 +155,6 @@ void BeginWhole(TextFile& f);
 // Writes what was collected since BeginWhole with one write and ends the
 // whole write; on a failure cuts the file back to its length before it.
 int EndWhole(TextFile& f);
-
-// The size of the file a channel open for writing writes to, not counting
-// what its buffer still holds.
-int WrittenSize(TextFile& f, std::int64_t* size);
 
 // For a channel open for reading: true in *only when from here to the
 // physical end there is nothing but bytes 26 (or nothing at all).

@@ -14,6 +14,7 @@
 
 #include "base/dos_files.h"
 #include "base/io_error.h"
+#include "base/whole_write.h"
 
 namespace msgsieve {
 
@@ -104,146 +105,86 @@ void UnlockRuns(int fd) {
   if (fd >= 0) ::close(fd);  // closing the descriptor releases the lock
 }
 
-LockText ParseLockText(std::string_view text) {
-  LockText t;
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-  auto number = [&](std::int64_t* value, std::size_t max_digits) {
-    std::size_t n = 0;
-    std::int64_t v = 0;
-    while (n < text.size() && text[n] >= '0' && text[n] <= '9') v = v * 10 + (text[n++] - '0');
-    if (n == 0 || n > max_digits) return false;
-    text.remove_prefix(n);
-    *value = v;
-    return true;
-  };
-  std::int64_t pid = 0, length = -1;
-  if (!number(&pid, 9) || pid <= 0) return t;
-  if (!text.empty()) {
-    if (text.front() != ' ') return t;
-    text.remove_prefix(1);
-    if (!number(&length, 18) || !text.empty()) return t;
-  }
-  t.pid = static_cast<long>(pid);
-  t.import_length = length;
-  return t;
-}
-
 namespace {
 
-bool ProcessRuns(long pid) {
-  if (pid == static_cast<long>(::getpid())) return false;  // an earlier run with our id
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
-}
+constexpr std::string_view kLockMarker = " msgsieve\n";
 
-// Mends the import file after a killed run of ours that recorded length:
-// what follows it must be one whole message, else it is cut off.
-int MendImportFile(std::string_view import_path, std::int64_t length) {
-  char path[kMaxPath];
-  if (!NativePath(import_path, path, sizeof path)) return kIoOk;  // no such file to mend
-  int fd = ::open(path, O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    if (errno == ENOENT) return kIoOk;  // nothing to mend
-    return NoteFailure(ErrnoToCode(errno, path), IoVerb::kMend, path);
-  }
-  int code = kIoOk;
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    code = NoteFailure(ErrnoToCode(errno, nullptr), IoVerb::kMend, path);
-  } else if (S_ISREG(st.st_mode) && st.st_size > length) {
-    static constexpr char kEnd[] = "\r\n/EX\r\n";
-    constexpr std::size_t kEndSize = sizeof kEnd - 1;
-    char tail[kEndSize];
-    bool whole = st.st_size - length >= static_cast<off_t>(kEndSize) &&
-                 ::pread(fd, tail, kEndSize, st.st_size - static_cast<off_t>(kEndSize)) ==
-                     static_cast<ssize_t>(kEndSize) &&
-                 std::memcmp(tail, kEnd, kEndSize) == 0;
-    if (!whole && ::ftruncate(fd, static_cast<off_t>(length)) != 0) {
-      code = NoteFailure(ErrnoToCode(errno, nullptr), IoVerb::kMend, path);
-    }
-  }
-  ::close(fd);
-  return code;
+// Stale at the end of its 300 s, as FBB judges it: another program's lock.
+bool OlderThanStaleAge(const struct stat& st) {
+  return ::time(nullptr) - st.st_mtime > kImportLockStaleSeconds;
 }
 
 enum class LockState : std::uint8_t {
-  kGone,     // no lock there now: try again at once
+  kGone,     // no lock there now: try again
   kLive,     // held: wait
-  kDead,     // left by a run that is gone and has to be mended after
-  kRemoved,  // stale, and removed
+  kRemoved,  // stale (mended after when it was ours), and removed
 };
 
-// How a lock is handled: a report run taking the lock removes every stale
-// one but those to mend after; with the run lock held it mends after those
-// too; a filter run removes only the locks of runs that are gone.
-enum class Takeover : std::uint8_t { kStale, kStaleAndMend, kDeadOnly };
+// A lock that cannot be opened as a file of its own (a symbolic link, one
+// we may not read, a FIFO): another program's, judged by its own age.
+LockState JudgeByAge(const char* path) {
+  struct stat st;
+  if (::lstat(path, &st) != 0) return errno == ENOENT ? LockState::kGone : LockState::kLive;
+  if (OlderThanStaleAge(st) && ::unlink(path) == 0) return LockState::kRemoved;
+  return LockState::kLive;
+}
 
-// Judges the lock file at path and removes it when the takeover allows,
-// holding an flock on it all the while, so that no other run of ours
-// judges or removes it at the same time.
-int LookAtLock(const char* path, std::string_view import_path, Takeover takeover,
-               LockState* state) {
+// Judges the lock file at path and removes it when it is stale, mending
+// the import file after a dead lock of ours first; holds the flock on it
+// all the while, so that no other run of ours judges or removes it at the
+// same time.
+int LookAtLock(const char* path, std::string_view import_path, LockState* state) {
   *state = LockState::kLive;
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
   if (fd < 0) {
-    if (errno == ENOENT) {
-      *state = LockState::kGone;
-      return kIoOk;
-    }
-    // Unreadable: only its age can tell, as FBB sees it.
-    struct stat st;
-    if (takeover != Takeover::kDeadOnly && ::stat(path, &st) == 0 &&
-        ::time(nullptr) - st.st_mtime > kImportLockStaleSeconds && ::unlink(path) == 0) {
-      *state = LockState::kRemoved;
-    }
+    *state = errno == ENOENT ? LockState::kGone : JudgeByAge(path);
     return kIoOk;
   }
   struct stat held, named;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {  // another run is looking at it
+  if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+    ::close(fd);
+    *state = JudgeByAge(path);
+    return kIoOk;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {  // its maker lives, or another run judges it
     ::close(fd);
     return kIoOk;
   }
-  if (::fstat(fd, &held) != 0 || ::stat(path, &named) != 0 || held.st_dev != named.st_dev ||
-      held.st_ino != named.st_ino) {
+  if (::lstat(path, &named) != 0 || held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
     ::close(fd);  // replaced or removed meanwhile
     *state = LockState::kGone;
     return kIoOk;
   }
   char text[64];
-  ssize_t got = ::read(fd, text, sizeof text);
-  LockText lock = ParseLockText(got > 0 ? std::string_view(text, static_cast<std::size_t>(got))
-                                        : std::string_view());
-  const bool dead = lock.pid != 0 && !ProcessRuns(lock.pid);
-  const bool old = ::time(nullptr) - held.st_mtime > kImportLockStaleSeconds;
-  const bool to_mend = dead && lock.import_length >= 0;
+  ssize_t got = ::pread(fd, text, sizeof text, 0);
+  const LockText lock = ParseLockText(
+      got > 0 ? std::string_view(text, static_cast<std::size_t>(got)) : std::string_view());
   int code = kIoOk;
-  bool remove = false;
-  switch (takeover) {
-    case Takeover::kStale:
-      remove = (dead || old) && !to_mend;
-      if (to_mend) *state = LockState::kDead;
-      break;
-    case Takeover::kStaleAndMend:
-      remove = dead || old;
-      break;
-    case Takeover::kDeadOnly:
-      remove = dead;
-      break;
+  bool remove = OlderThanStaleAge(held);
+  if (lock.ours) {  // flocked by us: its maker is gone
+    char import[kMaxPath];
+    bool cut = false;
+    if (NativePath(import_path, import, sizeof import)) {
+      code = MendTornWrite(fd, static_cast<std::int64_t>(lock.line_size), import, &cut);
+    }
+    remove = code == kIoOk;
   }
-  if (remove && to_mend) code = MendImportFile(import_path, lock.import_length);
-  if (remove && code == kIoOk && ::unlink(path) == 0) *state = LockState::kRemoved;
+  if (remove && ::unlink(path) == 0) *state = LockState::kRemoved;
   ::close(fd);
   return code;
 }
 
-// Makes the lock file at path with the run's process id in it, or fails as
-// an exclusive create does (EEXIST when there is one). The file is written
-// before it gets its name, so no lock of ours is ever seen without its id,
-// not even after a kill: an unnamed file in the lock's directory, then
-// linked to the name. Where the file system has no unnamed files, an
-// exclusive create and a write.
-int MakeLockFile(const char* path) {
-  char id[24];
-  int n = std::snprintf(id, sizeof id, "%ld\n", static_cast<long>(::getpid()));
+// Makes the lock file at path, flocked, with its first line in it, or
+// fails as an exclusive create does (EEXIST when there is one). The file is
+// written and flocked before it gets its name, so no lock of ours is ever
+// seen without its line or its flock, not even after a kill: an unnamed
+// file in the lock's directory, then linked to the name. Where the file
+// system has no unnamed files, an exclusive create, the flock and a write.
+int MakeLockFile(const char* path, std::size_t* line_size) {
+  char id[48];
+  int n = std::snprintf(id, sizeof id, "%ld%.*s", static_cast<long>(::getpid()),
+                        static_cast<int>(kLockMarker.size()), kLockMarker.data());
+  *line_size = static_cast<std::size_t>(n);
   char dir[kMaxPath];
   const char* slash = std::strrchr(path, '/');
   std::size_t dir_len = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path);
@@ -258,7 +199,7 @@ int MakeLockFile(const char* path) {
   if (fd >= 0) {
     char self[48];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    if (::write(fd, id, static_cast<std::size_t>(n)) == n &&
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::write(fd, id, static_cast<std::size_t>(n)) == n &&
         ::linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) {
       return fd;
     }
@@ -273,14 +214,16 @@ int MakeLockFile(const char* path) {
   } else if (errno == ENOENT || errno == ENOTDIR) {
     return -1;  // no directory for the lock
   }
-  fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd >= 0) (void)!::write(fd, id, static_cast<std::size_t>(n));
+  fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd >= 0) {
+    // A run judging it meanwhile finds no line of ours and leaves it (its
+    // age is 0); it holds the flock only for that moment.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    (void)!::write(fd, id, static_cast<std::size_t>(n));
+  }
   return fd;
 }
-
-}  // namespace
-
-namespace {
 
 // The lock file's name for import_path.
 void ImportLockName(std::string_view import_path, char* out, std::size_t size) {
@@ -295,6 +238,19 @@ void ImportLockName(std::string_view import_path, char* out, std::size_t size) {
 
 }  // namespace
 
+LockText ParseLockText(std::string_view text) {
+  LockText t;
+  std::size_t n = 0;
+  long pid = 0;
+  while (n < text.size() && n < 9 && text[n] >= '0' && text[n] <= '9')
+    pid = pid * 10 + (text[n++] - '0');
+  if (n == 0 || pid <= 0 || text.substr(n, kLockMarker.size()) != kLockMarker) return t;
+  t.ours = true;
+  t.pid = pid;
+  t.line_size = n + kLockMarker.size();
+  return t;
+}
+
 bool ImportIsRegularFile(std::string_view import_path) {
   if (import_path.empty()) return false;
   char path[kMaxPath];
@@ -304,19 +260,21 @@ bool ImportIsRegularFile(std::string_view import_path) {
   return S_ISREG(st.st_mode);
 }
 
-int TakeImportLock(std::string_view import_path, ImportLock& lock) {
+int TakeImportLock(std::string_view import_path, int wait_seconds, ImportLock& lock) {
   ImportLockName(import_path, lock.path, sizeof lock.path);
   struct timespec start;
   ::clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
     SignalBlock signals;
     BlockEndSignals(signals);
-    int fd = MakeLockFile(lock.path);
+    std::size_t line_size = 0;
+    int fd = MakeLockFile(lock.path, &line_size);
     if (fd >= 0) {
       struct stat st;
       ::fstat(fd, &st);
       lock.fd = fd;
       lock.held = true;
+      lock.journal_at = static_cast<std::int64_t>(line_size);
       SetHeldLockFile(lock.path, static_cast<std::uint64_t>(st.st_dev),
                       static_cast<std::uint64_t>(st.st_ino));
       UnblockEndSignals(signals);
@@ -333,27 +291,15 @@ int TakeImportLock(std::string_view import_path, ImportLock& lock) {
       return NoteFailure(ErrnoToCode(error_number, lock.path), IoVerb::kLock, lock.path);
     }
     LockState state;
-    if (int code = LookAtLock(lock.path, import_path, Takeover::kStale, &state)) return code;
-    if (state == LockState::kGone || state == LockState::kRemoved) continue;
-    if (state == LockState::kDead) {
-      // Mending the import file needs the run lock: no run of ours writes
-      // to it meanwhile.
-      int left = kImportLockWaitSeconds - static_cast<int>(SecondsSince(start));
-      int run_lock = -1;
-      if (left > 0 && LockRuns(left, &run_lock) == kIoOk) {
-        int code = LookAtLock(lock.path, import_path, Takeover::kStaleAndMend, &state);
-        UnlockRuns(run_lock);
-        if (code != kIoOk) return code;
-        continue;
-      }
-    }
-    if (SecondsSince(start) >= kImportLockWaitSeconds) {
+    if (int code = LookAtLock(lock.path, import_path, &state)) return code;
+    if (SecondsSince(start) >= wait_seconds) {
       char reason[64];
-      std::snprintf(reason, sizeof reason, "held by another program for %d s",
-                    kImportLockWaitSeconds);
+      std::snprintf(reason, sizeof reason, "held by another program for %d s", wait_seconds);
       return NoteFailure(kSharingViolation, IoVerb::kLock, lock.path, reason);
     }
-    Pause100Ms();
+    // A lock just removed is tried for again at once; any other lock is
+    // waited for.
+    if (state != LockState::kRemoved) Pause100Ms();
   }
 }
 
@@ -361,32 +307,11 @@ void ReleaseImportLock(ImportLock& lock) {
   SignalBlock signals;
   BlockEndSignals(signals);
   if (lock.held) RemoveHeldLockFile();  // only while the path names the lock we made
-  if (lock.fd >= 0) ::close(lock.fd);
+  if (lock.fd >= 0) ::close(lock.fd);   // and the flock goes with it
   lock.fd = -1;
   lock.held = false;
   SetHeldLockFile(nullptr);
   UnblockEndSignals(signals);
-}
-
-int RecordImportLength(ImportLock& lock, std::int64_t length) {
-  if (!lock.held || lock.fd < 0) return kIoOk;
-  char text[48];
-  int n = std::snprintf(text, sizeof text, "%ld %lld\n", static_cast<long>(::getpid()),
-                        static_cast<long long>(length));
-  if (::pwrite(lock.fd, text, static_cast<std::size_t>(n), 0) != n ||
-      ::ftruncate(lock.fd, n) != 0) {
-    return NoteFailure(errno != 0 ? ErrnoToCode(errno, nullptr) : kDiskFull, IoVerb::kWrite,
-                       lock.path);
-  }
-  return kIoOk;
-}
-
-int ClearDeadImportLock(std::string_view import_path) {
-  if (!ImportIsRegularFile(import_path)) return kIoOk;
-  char path[kMaxPath];
-  ImportLockName(import_path, path, sizeof path);
-  LockState state;
-  return LookAtLock(path, import_path, Takeover::kDeadOnly, &state);
 }
 
 }  // namespace msgsieve

@@ -8,7 +8,7 @@
 #include "host/product.h"
 #include "host/run_lock.h"
 #include "reports/held_log.h"
-#include "reports/hold_notices.h"
+#include "reports/import_message.h"
 #include "reports/run_warnings.h"
 #include "reports/summary.h"
 
@@ -51,17 +51,17 @@ bool LogEndsInsideRecord(ReportRun& rs) {
   return lines % kRecordLines != 0;
 }
 
-// Opens ReportOut on the import file: appending when it exists.
+// Opens ReportOut on the import file, for appending.
 void OpenImport(ReportRun& rs) {
-  Bind(rs.io.ReportOut, rs.config.ImportPath);
-  EndRunOnError(FileExists(rs.config.ImportPath) ? OpenAppend(rs.io.ReportOut) : Create(rs.io.ReportOut),
-        CheckSite::kReportImportOpen);
+  EndRunOnError(OpenImportFile(rs.io.ReportOut, rs.config.ImportPath),
+                CheckSite::kReportImportOpen);
 }
 
 void WriteReportMessage(ReportRun& rs, const NoticeEntry& entry, const ClockReading& clock,
-                        std::string_view log_date, std::string_view log_time, ImportLock& lock) {
+                        std::string_view log_date, std::string_view log_time,
+                        const ImportLock& lock) {
   TextFile& out = rs.io.ReportOut;
-  BeginImportMessage(out, entry.To, rs.config.BbsCall, kReportSubject, kOut);
+  BeginImportMessage(out, lock, entry.To, rs.config.BbsCall, kReportSubject, kOut);
   EndRunOnError(WriteLine(out, ""), kOut);
   EndRunOnError(WriteLine(out, kBannerLine), kOut);
   EndRunOnError(WriteLine(out, ""), kOut);
@@ -112,11 +112,6 @@ void WriteReportMessage(ReportRun& rs, const NoticeEntry& entry, const ClockRead
   EndRunOnError(WriteLine(out, "Any suggestions of improvments / changes are welcome,"), kOut);
   EndRunOnError(WriteLine(out, "so I can make MSGSIEVE better. 73! de Tamo QQ0AAA"), kOut);
   EndRunOnError(WriteLine(out, ""), kOut);
-  if (lock.held) {  // so that the next run can mend after this one if it is killed
-    std::int64_t length = 0;
-    EndRunOnError(WrittenSize(out, &length), CheckSite::kReportImportRecord);
-    EndRunOnError(RecordImportLength(lock, length), CheckSite::kReportImportRecord);
-  }
   EndImportMessage(out, kOut);
 }
 
@@ -195,7 +190,8 @@ void RunHeldReport(const FilterConfig& config, RunChannels& io) {
   // that waits for the import lock.
   ImportLock import_lock;
   if (ImportIsRegularFile(rs.config.ImportPath)) {
-    EndRunOnError(TakeImportLock(rs.config.ImportPath, import_lock), CheckSite::kReportImportLock);
+    EndRunOnError(TakeImportLock(rs.config.ImportPath, kReportImportLockWaitSeconds, import_lock),
+                  CheckSite::kReportImportLock);
   }
   // The run lock is waited for no longer than FBB's import lock, which this
   // run holds meanwhile, so that FBB's import never stands still for long;

@@ -2,9 +2,9 @@
 
 #include "base/checked_io.h"
 #include "host/fbb_host.h"
-#include "host/file_exists.h"
 #include "host/product.h"
 #include "host/run_lock.h"
+#include "reports/import_message.h"
 #include "reports/summary.h"
 
 namespace msgsieve {
@@ -25,48 +25,27 @@ void CopyMessage(std::string_view path, TextFile& copy, Text255& line, TextFile&
 
 // Lines 1 to 7 of one notice: framing, subject, banner, reasons.
 void WriteNoticeHead(const MessageParams& p, const Verdict& v, std::string_view bbs_call,
-                     TextFile& out, const NoticeEntry& entry) {
-  BeginImportMessage(out, entry.To, bbs_call, Concat("HOLD: Nr ", p.MailNr), kWrite);
+                     TextFile& out, const NoticeEntry& entry, const ImportLock& lock) {
+  BeginImportMessage(out, lock, entry.To, bbs_call, Concat("HOLD: Nr ", p.MailNr), kWrite);
   EndRunOnError(WriteLine(out, ""), kWrite);
   EndRunOnError(WriteLine(out, kBannerLine), kWrite);
   EndRunOnError(WriteLine(out, ""), kWrite);
-  for (int k = 1; k <= v.Errors.ErrorCount; ++k) EndRunOnError(WriteLine(out, Slot(v, k).Text), kWrite);
+  for (int k = 1; k <= v.Errors.ErrorCount; ++k)
+    EndRunOnError(WriteLine(out, Slot(v, k).Text), kWrite);
   EndRunOnError(WriteLine(out, ""), kWrite);
 }
 
 }  // namespace
 
-void BeginImportMessage(TextFile& out, std::string_view to, std::string_view from,
-                        std::string_view subject, CheckSite site) {
-  // A message goes to the import file with one write, so that a run that
-  // ends halfway leaves whole messages in it or none.
-  BeginWhole(out);
-  EndRunOnError(Write(out, "SP "), site);
-  EndRunOnError(Write(out, to), site);
-  EndRunOnError(Write(out, " < "), site);
-  EndRunOnError(WriteLine(out, from), site);
-  EndRunOnError(WriteLine(out, subject), site);
-  SetImportMode(out, true);
-}
-
-void EndImportMessage(TextFile& out, CheckSite site) {
-  SetImportMode(out, false);
-  EndRunOnError(WriteLine(out, "/EX"), site);
-  EndRunOnError(EndWhole(out), site);
-}
-
 void WriteHoldNotices(const MessageParams& p, const MessageAnalysis& a, const FilterConfig& config,
-                      const NoticeEntry* entries, int count, ReportRow& row, RunChannels& io) {
+                      const NoticeEntry* entries, int count, ReportRow& row, RunChannels& io,
+                      const ImportLock& lock) {
   TextFile& out = io.WorkFile;
-  // A report run of ours killed while it wrote may have left its lock and an
-  // unfinished message: mend the import file before appending to it.
-  EndRunOnError(ClearDeadImportLock(config.ImportPath), CheckSite::kNoticeMend);
-  Bind(out, config.ImportPath);
-  EndRunOnError(FileExists(config.ImportPath) ? OpenAppend(out) : Create(out), CheckSite::kNoticeOpen);
+  EndRunOnError(OpenImportFile(out, config.ImportPath), CheckSite::kNoticeOpen);
   for (int i = 0; i < count; ++i) {
     const NoticeEntry& entry = entries[i];
     if (!Equal(entry.HeldKeyword, kHeldKeyword)) continue;
-    WriteNoticeHead(p, a.verdict, config.BbsCall, out, entry);
+    WriteNoticeHead(p, a.verdict, config.BbsCall, out, entry, lock);
     WriteSummary(p, a, config.BbsCall, &entry, row, out, kWrite);
     if (Equal(entry.To, kOwnerCall)) CopyMessage(p.Path, io.CopyFile, io.LineBuffer, out);
     EndImportMessage(out, kWrite);
@@ -74,8 +53,15 @@ void WriteHoldNotices(const MessageParams& p, const MessageAnalysis& a, const Fi
   EndRunOnError(Close(out), CheckSite::kNoticeClose);
 }
 
+int TakeNoticeLock(const FilterConfig& c, ImportLock& lock) {
+  if (!c.WantHeldNotice && !SendsDefaultNotice(c)) return kIoOk;
+  if (!ImportIsRegularFile(c.ImportPath)) return kIoOk;
+  return TakeImportLock(c.ImportPath, kNoticeImportLockWaitSeconds, lock);
+}
+
 void SendHoldNotices(const MessageParams& p, const MessageAnalysis& a, FilterConfig& c,
-                     ReportRow& row, RunChannels& io) {
+                     int lock_code, ImportLock& lock, ReportRow& row, RunChannels& io) {
+  EndRunOnError(lock_code, CheckSite::kNoticeLock);
   if (!c.WantHeldNotice) {
     if (!SendsDefaultNotice(c)) return;
     NoticeEntry& only = c.Entries[0];
@@ -83,7 +69,8 @@ void SendHoldNotices(const MessageParams& p, const MessageAnalysis& a, FilterCon
     Assign(only.HeldKeyword, kHeldKeyword);
     c.EntryCount = 1;
   }
-  WriteHoldNotices(p, a, c, c.Entries, c.EntryCount, row, io);
+  WriteHoldNotices(p, a, c, c.Entries, c.EntryCount, row, io, lock);
+  ReleaseImportLock(lock);
 }
 
 }  // namespace msgsieve

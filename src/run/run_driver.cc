@@ -54,13 +54,18 @@ int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
   if (owner) AppendSummaryFile(rs.params, rs.analysis, rs.config.BbsCall, rs.row, rs.io.WorkFile);
   if (rs.analysis.verdict.ExitCode == kExitAccept) return kExitAccept;
 
-  // FBB waits for this run with the whole board standing still: the wait for
-  // another run of ours is bounded, and ends in run-time error 032 before
-  // the record is written (the hold stands).
+  // FBB waits for this run with the whole board standing still: every wait
+  // is bounded. FBB's import lock comes first, as in the report run, so
+  // that neither run ever waits for a lock while holding one the other
+  // needs; it is waited for 3 s at most, and a failure to get it ends the
+  // run only after the record. The wait for another run of ours ends in
+  // run-time error 032 before the record is written (the hold stands).
+  ImportLock import_lock;
+  const int import_lock_code = TakeNoticeLock(rs.config, import_lock);
   int run_lock = -1;
   EndRunOnError(LockRuns(kFilterRunLockWaitSeconds, &run_lock), CheckSite::kHeldLogLock);
   AppendHeldLog(rs.params, rs.analysis, rs.row, rs.io.WorkFile);
-  SendHoldNotices(rs.params, rs.analysis, rs.config, rs.row, rs.io);
+  SendHoldNotices(rs.params, rs.analysis, rs.config, import_lock_code, import_lock, rs.row, rs.io);
   UnlockRuns(run_lock);
   WarnHeld(rs.params, rs.analysis, rs.row);
   PlayAlarm(rs.speaker, rs.config.AlarmMode);

@@ -19,18 +19,46 @@
 #   leaves part of it in the import file; the next run of ours that writes
 #   there (a report run, or a held filter run with hold notices) cuts it off
 #   first, and every message in the import file is whole.
+# reused_pid: a report run killed inside both locks whose process id another
+#   process has taken since: its lock is dead all the same (nobody holds its
+#   flock) and the next report run takes it over at once.
+# foreign: a report run killed before it wrote anything; another program
+#   then appends messages (LF line ends, a byte 26 after one): the next run
+#   of ours keeps them, and its notice starts on a line of its own.
+# finished: a report run killed once its report is whole (at the removal of
+#   its lock); another program's message follows it: nothing is cut.
+# notice_lock: a held filter run beside another program's live import lock
+#   waits 3 s, writes its record and gives up its notice (032, exit 3); beside
+#   one older than 300 s it takes the lock over and writes its notice.
+# huge: a held filter run whose notice copies a 5 MiB message, killed during
+#   the notice's second piece, leaves a part of it; the next run cuts it off.
+# dangling: a dangling symbolic link as the import lock makes no run spin:
+#   a filter run gives up its notice after 3 s, a report run ends after 30 s
+#   with 032, using little processor time; a link older than 300 s is taken
+#   over (the link alone). Takes 30 s; without PART it is left out.
 # run_lock_wait: while another process holds the run lock, a held filter run
 #   ends after 10 s with run-time error 032 and exit code 3 (the hold stands)
 #   and a report run after 30 s with 032, removing FBB's import lock; neither
 #   writes anything. Takes 30 s; without PART it is left out.
+#   locks.sh --unprivileged MSGSIEVE FAULT_LIBRARY [PART...]
+# runs the parts as the user nobody when it is started as root (root can
+# read and remove every lock, so some faults show only without it).
 set -uo pipefail
 
+if [ "${1:-}" = --unprivileged ]; then
+  shift
+  if [ "$(id -u)" = 0 ]; then
+    command -v setpriv >/dev/null || { echo "locks.sh: setpriv (util-linux) is missing" >&2; exit 2; }
+    exec setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups bash "$0" "$@"
+  fi
+fi
 [ $# -ge 2 ] || { echo "usage: locks.sh MSGSIEVE FAULT_LIBRARY [PART...]" >&2; exit 2; }
 bin=$(realpath "$1")
 lib=$(realpath "$2")
 shift 2
 parts=("$@")
-[ ${#parts[@]} -gt 0 ] || parts=(signals killed takeover boundary mend)
+[ ${#parts[@]} -gt 0 ] ||
+  parts=(signals killed takeover boundary mend reused_pid foreign finished notice_lock huge)
 command -v flock >/dev/null || { echo "locks.sh: flock (util-linux) is missing" >&2; exit 2; }
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
 ulimit -c 0  # SIGQUIT would leave a core file
@@ -322,10 +350,132 @@ part_run_lock_wait() {
   cmp -s "$dir/work/mail.in" <(printf '%s' "$kEarlier") || fail "the import file changed"
 }
 
+part_reused_pid() {
+  setup
+  pause_env "$dir/p" "open-read */HELDLOG.REP"
+  start r "${penv[@]}" -- /REPORT
+  wait_for "$dir/p/paused.1" 10 || { fail "the run never got inside"; return; }
+  kill -KILL "${pid[r]}"
+  finish r
+  # Another process has the killed run's id now: a live process in its line.
+  sleep 60 &
+  local other=$!
+  sed -i "1s/^[0-9]*/$other/" "$dir/work/mail.lck"
+  run next -- /REPORT
+  kill "$other" 2>/dev/null
+  wait "$other" 2>/dev/null
+  [ "$code" = 0 ] || fail "the next report run ended with $code: $(cat "$dir/next.out")"
+  expect_messages "$dir/work/mail.in" "$kReported"
+  [ ! -e "$dir/work/mail.lck" ] || fail "the import lock was left behind"
+}
+
+readonly kTheirs=$'SP QQ0SYS < QQ0CCC\nTheirs\nLF only\n/EX\n'
+readonly kNotice=$'SP QQ0SYS < QQ0BBB\r\nHOLD: Nr \r\n\r\nMSGSIEVE'
+
+part_foreign() {
+  setup
+  pause_env "$dir/p" "open-read */HELDLOG.REP"
+  start r "${penv[@]}" -- /REPORT
+  wait_for "$dir/p/paused.1" 10 || { fail "the run never got inside"; return; }
+  kill -KILL "${pid[r]}"
+  finish r
+  printf '%s' "$kTheirs" >>"$dir/work/mail.in"
+  printf 'SP QQ0SYS < QQ0CCC\r\nThird\r\n/EX\032' >>"$dir/work/mail.in"
+  run held -- m.mes B QQ9ZZZ ALL 0
+  [ "$code" = 3 ] || fail "the held run ended with $code"
+  local want="$kEarlier$kTheirs"$'SP QQ0SYS < QQ0CCC\r\nThird\r\n/EX\r\n'"$kNotice"
+  [ "$(head -c ${#want} "$dir/work/mail.in")" = "$want" ] ||
+    fail "the import file begins: $(head -c 300 "$dir/work/mail.in" | od -c | head -20)"
+  expect_messages "$dir/work/mail.in" "Earlier message,Theirs,Third,HOLD: Nr  rows"
+  [ ! -e "$dir/work/mail.lck" ] || fail "the import lock was left behind"
+}
+
+part_finished() {
+  setup
+  pause_env "$dir/p" "unlink *mail.lck"
+  start r "${penv[@]}" -- /REPORT
+  wait_for "$dir/p/paused.1" 10 || { fail "the run never came to remove its lock"; return; }
+  kill -KILL "${pid[r]}"
+  finish r
+  printf '%s' "$kTheirs" >>"$dir/work/mail.in"
+  run held -- m.mes B QQ9ZZZ ALL 0
+  [ "$code" = 3 ] || fail "the held run ended with $code"
+  expect_messages "$dir/work/mail.in" "Earlier message,HELD Mail Report,Theirs,HOLD: Nr  rows 101 102 103"
+  [ ! -e "$dir/work/mail.lck" ] || fail "the import lock was left behind"
+}
+
+part_notice_lock() {
+  setup
+  printf 'import tool\n' >"$dir/work/mail.lck"
+  run held -- m.mes B QQ9ZZZ ALL 0
+  [ "$code" = 3 ] || fail "beside a live lock the held run ended with $code"
+  local tail_want
+  tail_want=$(printf 'Runtime error 032 at 0004:0304.\r\nmsgsieve: cannot lock %s: %s\n' \
+    mail.lck "held by another program for 3 s (run-time error 032)" | od -c)
+  [ "$(tail -n 2 "$dir/held.err" | od -c)" = "$tail_want" ] ||
+    fail "the held run's console ends: $(tail -n 2 "$dir/held.err")"
+  cmp -s "$dir/work/mail.in" <(printf '%s' "$kEarlier") || fail "the import file changed"
+  [ "$(cat "$dir/work/mail.lck")" = "import tool" ] || fail "the live lock was touched"
+  [ "$(($(wc -l <"$dir/fbb/HELDLOG.REP") - $(wc -l <"$dir/log_before")))" = 10 ] ||
+    fail "the held run wrote no record"
+  age_lock 301
+  run held2 -- m.mes B QQ9ZZZ ALL 0
+  [ "$code" = 3 ] || fail "beside a stale lock the held run ended with $code"
+  grep -q 'Runtime error' "$dir/held2.err" && fail "beside a stale lock: $(tail -n 2 "$dir/held2.err")"
+  expect_messages "$dir/work/mail.in" "Earlier message,HOLD: Nr  rows"
+  [ ! -e "$dir/work/mail.lck" ] || fail "the import lock was left behind"
+}
+
+part_huge() {
+  setup
+  printf '%s\n' QQ0BBB mail.in OFF QQ0AAA HELDMAIL REPORT | crlf >"$dir/fbb/MSGSIEVE.CFG"
+  head -c $((5 * 1024 * 1024)) /dev/zero | tr '\0' '\001' | fold -w 200 | crlf >"$dir/work/m.mes"
+  run killed LD_PRELOAD="$lib" FAULT_CALL=write FAULT_PATH='*/mail.in' FAULT_ERRNO=EIO \
+    FAULT_SKIP=1 FAULT_SHORT=150 FAULT_KILL=1 -- m.mes B QQ9ZZZ ALL 0
+  [ "$code" = 137 ] || fail "the run to be killed ended with $code"
+  [ "$(wc -c <"$dir/work/mail.in")" -gt 2000000 ] ||
+    fail "the killed run did not leave part of its notice: $(wc -c <"$dir/work/mail.in")"
+  run report -- /REPORT
+  [ "$code" = 0 ] || fail "the report run ended with $code: $(cat "$dir/report.out")"
+  expect_messages "$dir/work/mail.in" "$kReported"
+}
+
+# Runs the program under GNU time; its processor seconds in cpu.
+timed_run() {
+  local tag=$1
+  shift
+  { (cd "$dir/work" && exec timeout 60 env MSGSIEVE_FBB_DIR="$dir/fbb" /usr/bin/time -f '%U %S' \
+    -o "$dir/$tag.time" "$bin" "$@" >"$dir/$tag.out" 2>"$dir/$tag.err"); } 2>/dev/null
+  code=$?
+  cpu=$(tail -n 1 "$dir/$tag.time" 2>/dev/null | awk '{ print int($1 + $2) }')
+}
+
+part_dangling() {
+  [ -x /usr/bin/time ] || { fail "GNU time (/usr/bin/time) is missing"; return; }
+  setup
+  ln -s "$dir/nowhere/lock" "$dir/work/mail.lck"
+  timed_run held m.mes B QQ9ZZZ ALL 0
+  [ "$code" = 3 ] || fail "the held run ended with $code"
+  tail -n 1 "$dir/held.err" | grep -q 'held by another program for 3 s (run-time error 032)' ||
+    fail "the held run's console ends: $(tail -n 2 "$dir/held.err")"
+  [ "${cpu:-99}" -lt 2 ] || fail "the held run used $cpu s of processor time"
+  timed_run report /REPORT
+  [ "$code" = 32 ] || fail "the report run ended with $code"
+  [ "${cpu:-99}" -lt 3 ] || fail "the report run used $cpu s of processor time"
+  cmp -s "$dir/work/mail.in" <(printf '%s' "$kEarlier") || fail "the import file changed"
+  [ -L "$dir/work/mail.lck" ] || fail "the live link was removed"
+  touch -h -d '-10 minutes' "$dir/work/mail.lck"
+  run report2 -- /REPORT
+  [ "$code" = 0 ] || fail "beside a stale link the report run ended with $code"
+  expect_messages "$dir/work/mail.in" "$kReported"
+  [ ! -e "$dir/nowhere" ] && [ ! -L "$dir/work/mail.lck" ] || fail "the link was followed or left"
+}
+
 for part in "${parts[@]}"; do
   before=$failures
   case $part in
-    signals | killed | takeover | boundary | mend | run_lock_wait) "part_$part" ;;
+    signals | killed | takeover | boundary | mend | run_lock_wait | reused_pid | foreign | \
+      finished | notice_lock | huge | dangling) "part_$part" ;;
     *) echo "unknown part $part" >&2; exit 2 ;;
   esac
   if [ "$failures" = "$before" ]; then

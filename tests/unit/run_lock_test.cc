@@ -1,10 +1,14 @@
 #include "host/run_lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "test_support.h"
@@ -17,61 +21,60 @@ using testing::ReadFile;
 using testing::ScratchDir;
 using testing::WriteFile;
 
-TEST(RunLockTest, LockTextGivesTheProcessIdAndTheRecordedLength) {
+TEST(RunLockTest, LockTextTellsOursByItsMarker) {
   struct {
     std::string text;
+    bool ours;
     long pid;
-    std::int64_t length;
   } const cases[] = {
-      {"1234\n", 1234, -1},
-      {"1234", 1234, -1},
-      {"1234 5678\n", 1234, 5678},
-      {"1234 0\r\n", 1234, 0},
-      // No readable id: another program's lock, judged by its age alone.
-      {"", 0, -1},
-      {"\n", 0, -1},
-      {"locked by the import tool\n", 0, -1},
-      {"12a\n", 0, -1},
-      {"0\n", 0, -1},
-      {"-5\n", 0, -1},
-      {"1234 \n", 0, -1},
-      {"1234 x\n", 0, -1},
-      {"1234 56 78\n", 0, -1},
-      {"1234567890\n", 0, -1},  // more digits than a process id has
+      {"1234 msgsieve\n", true, 1234},
+      {"1234 msgsieve\n00000000000000000001 ", true, 1234},  // a journal follows
+      // Another program's lock, judged by its age alone; so is the line of
+      // an older msgsieve, which had no marker.
+      {"1234\n", false, 0},
+      {"1234 5678\n", false, 0},
+      {"", false, 0},
+      {"locked by the import tool\n", false, 0},
+      {"1234 msgsieve", false, 0},  // no line end: never written so by us
+      {"0 msgsieve\n", false, 0},
+      {"-5 msgsieve\n", false, 0},
+      {"1234567890 msgsieve\n", false, 0},  // more digits than a process id has
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     LockText t = ParseLockText(c.text);
+    EXPECT_EQ(t.ours, c.ours);
     EXPECT_EQ(t.pid, c.pid);
-    EXPECT_EQ(t.import_length, c.length);
   }
-}
-
-// The process id of a process that has ended.
-long EndedProcess() {
-  pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  ::waitpid(child, nullptr, 0);
-  return static_cast<long>(child);
 }
 
 std::string Pid(long pid) {
   return std::to_string(pid);
 }
 
-TEST(RunLockTest, TheLockCarriesTheProcessIdAndTheRecordedLength) {
+// Seconds of processor time this process has used.
+double CpuSeconds() {
+  struct rusage u;
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The lock holds our line and is flocked as long as the run holds it: no
+// other open of it can flock it.
+TEST(RunLockTest, TheLockCarriesOurLineAndItsFlockForItsWholeLife) {
   ScratchDir dir;
   ImportLock lock;
-  ASSERT_EQ(TakeImportLock(dir.File("mail.in"), lock), 0);
+  ASSERT_EQ(TakeImportLock(dir.File("mail.in"), 1, lock), 0);
   ASSERT_TRUE(lock.held);
-  const std::string me = Pid(::getpid());
-  EXPECT_EQ(ReadFile(dir.File("mail.lck")), me + "\n");
-  EXPECT_EQ(RecordImportLength(lock, 123456), 0);
-  EXPECT_EQ(ReadFile(dir.File("mail.lck")), me + " 123456\n");
-  EXPECT_EQ(RecordImportLength(lock, 7), 0);
-  EXPECT_EQ(ReadFile(dir.File("mail.lck")), me + " 7\n");
+  EXPECT_EQ(ReadFile(dir.File("mail.lck")), Pid(::getpid()) + " msgsieve\n");
+  int fd = ::open(dir.File("mail.lck").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
   ReleaseImportLock(lock);
   EXPECT_FALSE(Exists(dir.File("mail.lck")));
+  EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  ::close(fd);
 }
 
 // A release removes only the lock the run made: one that took its place
@@ -79,68 +82,124 @@ TEST(RunLockTest, TheLockCarriesTheProcessIdAndTheRecordedLength) {
 TEST(RunLockTest, ReleaseLeavesALockThatIsNotOurs) {
   ScratchDir dir;
   ImportLock lock;
-  ASSERT_EQ(TakeImportLock(dir.File("mail.in"), lock), 0);
+  ASSERT_EQ(TakeImportLock(dir.File("mail.in"), 1, lock), 0);
   ::unlink(dir.File("mail.lck").c_str());
   WriteFile(dir.File("mail.lck"), "another run's\n");
   ReleaseImportLock(lock);
   EXPECT_EQ(ReadFile(dir.File("mail.lck")), "another run's\n");
 }
 
-// A lock whose process is gone is stale at once; when the gone run recorded
-// the import file's length, what follows that length is kept only when it is
-// a whole message.
-TEST(RunLockTest, ALockOfAProcessThatIsGoneIsTakenOverAndMendedAfter) {
-  const std::string earlier = "SP QQ0SYS < QQ0BBB\r\nEarlier\r\n/EX\r\n";
-  const std::string whole = "SP QQ0SYS < QQ0BBB\r\nHELD Mail Report\r\nrow\r\n/EX\r\n";
+// Sets the modification time of path (not following a link) to seconds ago.
+void Age(const std::string& path, int seconds) {
+  struct timespec times[2];
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= seconds;
+  times[1] = times[0];
+  ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+// Our lock that nobody flocks is dead at once, whatever process has its id
+// now (a reused id: here the test's own parent, which runs). Another
+// program's lock, a dead process's id in it or not, is waited for until it
+// is 300 s old; a symbolic link at the lock's name too, by the link's own
+// age, and it is never followed.
+TEST(RunLockTest, LivenessIsTheMakersFlockForOurLocksAndTheAgeForOthers) {
   struct {
     const char* what;
-    std::string lock_text;  // @PID@: the gone process, @LEN@: earlier's length
-    std::string import;
-    std::string kept;
+    std::string text;  // empty: a dangling symbolic link
+    int age;
+    bool taken;
   } const cases[] = {
-      {"no length recorded", "@PID@\n", earlier + "SP QQ0SYS < QQ0BBB\r\nHEL",
-       earlier + "SP QQ0SYS < QQ0BBB\r\nHEL"},
-      {"an unfinished message", "@PID@ @LEN@\n", earlier + "SP QQ0SYS < QQ0BBB\r\nHEL", earlier},
-      {"a whole message", "@PID@ @LEN@\n", earlier + whole, earlier + whole},
-      {"nothing after the length", "@PID@ @LEN@\n", earlier, earlier},
-      {"the message cut after its /EX", "@PID@ @LEN@\n", earlier + whole.substr(0, 40), earlier},
+      {"ours, its id reused by a running process", Pid(::getppid()) + " msgsieve\n", 0, true},
+      {"another program's with a running id", Pid(::getppid()) + "\n", 0, false},
+      {"another program's, 299 s old", "x\n", 299, false},
+      {"another program's, 301 s old", Pid(::getppid()) + "\n", 301, true},
+      {"a dangling link", "", 0, false},
+      {"a dangling link, 301 s old", "", 301, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
-    std::string text = c.lock_text;
-    text.replace(text.find("@PID@"), 5, Pid(EndedProcess()));
-    if (std::size_t at = text.find("@LEN@"); at != std::string::npos) {
-      text.replace(at, 5, std::to_string(earlier.size()));
+    if (c.text.empty()) {
+      ASSERT_EQ(::symlink(dir.File("nowhere/target").c_str(), dir.File("mail.lck").c_str()), 0);
+    } else {
+      WriteFile(dir.File("mail.lck"), c.text);
     }
-    WriteFile(dir.File("mail.lck"), text);
-    WriteFile(dir.File("mail.in"), c.import);
+    Age(dir.File("mail.lck"), c.age);
     ImportLock lock;
-    ASSERT_EQ(TakeImportLock(dir.File("mail.in"), lock), 0);
-    EXPECT_TRUE(lock.held);
-    EXPECT_EQ(ReadFile(dir.File("mail.lck")), Pid(::getpid()) + "\n");
-    EXPECT_EQ(ReadFile(dir.File("mail.in")), c.kept);
+    const double cpu = CpuSeconds();
+    const int code = TakeImportLock(dir.File("mail.in"), 1, lock);
+    // Every wait counts against its bound: no spinning.
+    EXPECT_LT(CpuSeconds() - cpu, 0.5);
+    EXPECT_EQ(code, c.taken ? 0 : 32);
+    EXPECT_EQ(lock.held, c.taken);
+    if (c.taken) {
+      EXPECT_EQ(ReadFile(dir.File("mail.lck")), Pid(::getpid()) + " msgsieve\n");
+    } else if (!c.text.empty()) {
+      EXPECT_EQ(ReadFile(dir.File("mail.lck")), c.text);
+    }
+    EXPECT_FALSE(Exists(dir.File("nowhere")));
     ReleaseImportLock(lock);
   }
 }
 
-// A run that writes to the import file under the run lock removes the lock
-// of a run that is gone (mending after it), and leaves any other lock.
-TEST(RunLockTest, ClearDeadImportLockRemovesOnlyTheLockOfARunThatIsGone) {
-  ScratchDir dir;
-  const std::string earlier = "SP QQ0SYS < QQ0BBB\r\nEarlier\r\n/EX\r\n";
-  WriteFile(dir.File("mail.in"), earlier + "SP QQ0SYS < QQ0BBB\r\nHEL");
-  WriteFile(dir.File("mail.lck"),
-            Pid(EndedProcess()) + " " + std::to_string(earlier.size()) + "\n");
-  EXPECT_EQ(ClearDeadImportLock(dir.File("mail.in")), 0);
-  EXPECT_FALSE(Exists(dir.File("mail.lck")));
-  EXPECT_EQ(ReadFile(dir.File("mail.in")), earlier);
+// The lock file of a dead run of ours: its line, the record of the message
+// it was writing to the import file (device and inode of that file, START,
+// END, MARK) and the copy of the message.
+std::string DeadLock(const std::string& import, std::int64_t start, const std::string& copy,
+                     char mark) {
+  struct stat st;
+  ::stat(import.c_str(), &st);
+  char record[100];
+  std::snprintf(record, sizeof record, "%020llu %020llu %020lld %020lld %c\n",
+                static_cast<unsigned long long>(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino), static_cast<long long>(start),
+                static_cast<long long>(start + copy.size()), mark);
+  return Pid(::getppid()) + " msgsieve\n" + record + copy;
+}
 
-  for (const std::string& live : {Pid(::getppid()) + "\n", std::string(""), std::string("x\n")}) {
-    SCOPED_TRACE(live);
-    WriteFile(dir.File("mail.lck"), live);
-    EXPECT_EQ(ClearDeadImportLock(dir.File("mail.in")), 0);
-    EXPECT_EQ(ReadFile(dir.File("mail.lck")), live);
+// The mend cuts only our unfinished message: what follows the recorded
+// length must be a part of the copy, and not all of it.
+TEST(RunLockTest, TheMendCutsOnlyAPartOfOurOwnMessage) {
+  const std::string earlier = "SP QQ0SYS < QQ0BBB\r\nEarlier\r\n/EX\r\n";
+  const std::string ours = "SP QQ0SYS < QQ0BBB\r\nHELD Mail Report\r\nrow\r\n/EX\r\n";
+  const std::string theirs_lf = "SP QQ0SYS < QQ0CCC\nTheirs\nLF only\n/EX\n";
+  const std::string notice = "SP QQ0AAA < QQ0BBB\r\nHOLD: Nr \r\n/EX\r\n";
+  struct {
+    const char* what;
+    std::string after;  // what follows earlier in the import file
+    char mark;
+    bool recreated;  // mail.in made again since the record
+    bool cut;
+  } const cases[] = {
+      {"a part of our message", ours.substr(0, 25), 'w', false, true},
+      {"all but the last byte", ours.substr(0, ours.size() - 1), 'w', false, true},
+      {"all of a piece, more to come", ours, 'p', false, true},
+      {"our whole message", ours, 'w', false, false},
+      {"nothing written", "", 'w', false, false},
+      {"another program's message, LF line ends", theirs_lf, 'w', false, false},
+      {"another program's message and byte 26", "SP X < Y\r\nZ\r\n\032", 'w', false, false},
+      {"a part of ours, another's message after it", ours.substr(0, 25) + theirs_lf, 'w', false,
+       false},
+      {"ours whole, then another run's notice", ours + notice, 'w', false, false},
+      {"a part of ours in a file made again", ours.substr(0, 25), 'w', true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    const std::string import = dir.File("mail.in");
+    WriteFile(import, earlier);
+    WriteFile(dir.File("mail.lck"), DeadLock(import, earlier.size(), ours, c.mark));
+    if (c.recreated) {
+      ::unlink(import.c_str());
+      WriteFile(dir.File("other"), "");  // so that the inode is not handed out again
+    }
+    WriteFile(import, earlier + c.after);
+    ImportLock lock;
+    ASSERT_EQ(TakeImportLock(import, 1, lock), 0);
+    EXPECT_TRUE(lock.held);
+    EXPECT_EQ(ReadFile(import), c.cut ? earlier : earlier + c.after);
+    ReleaseImportLock(lock);
   }
 }
 

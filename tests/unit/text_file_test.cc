@@ -320,79 +320,46 @@ TEST(TextFileTest, EraseFile) {
   EXPECT_EQ(EraseFile(*f), kAccessDenied);
 }
 
-// Between BeginWhole and EndWhole nothing reaches the file, however much is
-// written; EndWhole hands it over at once. A second channel in a whole write
-// at the same time uses its own buffer.
-TEST(TextFileWholeTest, NothingReachesTheFileBeforeEndWhole) {
-  ScratchDir dir;
-  const std::string line(98, 'x');
-  auto f = NewChannel(dir.File("big.txt"));
-  auto g = NewChannel(dir.File("small.txt"));
-  ASSERT_EQ(Create(*f), 0);
-  ASSERT_EQ(Create(*g), 0);
-  BeginWhole(*f);
-  BeginWhole(*g);
-  EXPECT_EQ(WriteLine(*g, "small"), 0);
-  for (int i = 0; i < 2000; ++i) ASSERT_EQ(WriteLine(*f, line), 0);  // 200,000 bytes
-  EXPECT_EQ(ReadFile(dir.File("big.txt")), "");
-  EXPECT_EQ(EndWhole(*f), 0);
-  EXPECT_EQ(ReadFile(dir.File("big.txt")).size(), 200000u);
-  EXPECT_EQ(ReadFile(dir.File("small.txt")), "");
-  EXPECT_EQ(EndWhole(*g), 0);
-  EXPECT_EQ(ReadFile(dir.File("small.txt")), "small\r\n");
-  EXPECT_EQ(Close(*f), 0);
-  EXPECT_EQ(Close(*g), 0);
-}
-
-// Appends `bytes` lines of text in one whole write in a child process whose
-// file-size limit is `limit` bytes (SIGXFSZ ignored, as the run does); gives
-// the code of EndWhole, or -1 when the child did not end normally.
-int AppendWholeUnderLimit(const std::string& path, std::size_t bytes, rlim_t limit) {
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit rl = {limit, limit};
-    ::setrlimit(RLIMIT_FSIZE, &rl);
-    auto f = NewChannel(path);
-    if (OpenAppend(*f) != 0) ::_exit(100);
-    BeginWhole(*f);
-    const std::string line(98, 'y');
-    for (std::size_t n = 0; n < bytes; n += 100) {
-      if (WriteLine(*f, line) != 0) ::_exit(101);
-    }
-    int code = EndWhole(*f);
-    if (code == 0) code = Close(*f);
-    ::_exit(code);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A whole write that the file-size limit stops halfway (the first part
-// stored, the rest refused) is cut back: the file keeps its old bytes only,
-// also when the text was larger than the whole-write buffer and went out in
-// pieces.
-TEST(TextFileWholeTest, AFailedWholeWriteIsCutBack) {
-  ScratchDir dir;
-  const std::string old = "start\r\nrecord\r\n";
+// The import file is never emptied: CreateForAppend on a file that another
+// writer made after it was found missing appends to it; both opens for
+// appending tell whether the file ends inside a line (its last byte no LF,
+// once the trailing end-of-file marks are cut).
+TEST(TextFileWriteTest, AppendingNeverEmptiesAndSeesALastLineWithoutItsEnd) {
   struct {
-    const char* what;
-    std::size_t bytes;
-    rlim_t limit;
+    std::string before;
+    bool inside_line;
   } const cases[] = {
-      {"one write, stopped inside it", 1000, 500},
-      {"in pieces, the second stopped", kWholeBufferSize + 100000, kWholeBufferSize + 50000},
+      {"", false},
+      {"SP A < B\r\nS\r\n/EX\r\n", false},
+      {"SP A < B\nS\n/EX\n", false},
+      {"SP A < B\r\nS\r\n/EX", true},
+      {"SP A < B\r\nS\r\n/EX\r", true},
+      {"SP A < B\r\nS\r\n/EX\r\n\032\032", false},
+      {"/EX" + std::string(200, '\032'), true},  // the byte before a long run of marks
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    WriteFile(dir.File("log.txt"), old);
-    EXPECT_EQ(AppendWholeUnderLimit(dir.File("log.txt"), c.bytes, c.limit), EFBIG);
-    EXPECT_EQ(ReadFile(dir.File("log.txt")), old);
+    for (bool missing_first : {true, false}) {
+      SCOPED_TRACE(c.before + (missing_first ? " (created meanwhile)" : ""));
+      ScratchDir dir;
+      WriteFile(dir.File("mail.in"), c.before);
+      auto f = NewChannel(dir.File("mail.in"));
+      ASSERT_EQ(missing_first ? CreateForAppend(*f) : OpenAppend(*f), 0);
+      EXPECT_EQ(f->ends_inside_line, c.inside_line);
+      EXPECT_EQ(WriteLine(*f, "new"), 0);
+      EXPECT_FALSE(f->ends_inside_line);
+      EXPECT_EQ(Close(*f), 0);
+      std::string kept = c.before;
+      for (int n = 0; n < 128 && !kept.empty() && kept.back() == '\032'; ++n) kept.pop_back();
+      EXPECT_EQ(ReadFile(dir.File("mail.in")), kept + "new\r\n");
+    }
   }
-  WriteFile(dir.File("log.txt"), old);
-  EXPECT_EQ(AppendWholeUnderLimit(dir.File("log.txt"), 1000, 5000), 0);
-  EXPECT_EQ(ReadFile(dir.File("log.txt")).size(), old.size() + 1000);
+  ScratchDir dir;
+  auto f = NewChannel(dir.File("new.in"));
+  ASSERT_EQ(CreateForAppend(*f), 0);
+  EXPECT_FALSE(f->ends_inside_line);
+  EXPECT_EQ(WriteLine(*f, "first"), 0);
+  EXPECT_EQ(Close(*f), 0);
+  EXPECT_EQ(ReadFile(dir.File("new.in")), "first\r\n");
 }
 
 TEST(TextFileTest, OnlyEndMarks) {

@@ -1,0 +1,241 @@
+// Text channels: opening and closing, and the files behind them (erasing,
+// their size).
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/channel_internal.h"
+#include "base/io_error.h"
+#include "base/text_file.h"
+
+namespace msgsieve {
+
+namespace {
+
+using channel::Failed;
+using channel::PathOf;
+
+constexpr std::size_t kAppendLookBack = 128;
+
+// Closes an open channel before it is opened again.
+int CloseIfOpen(TextFile& f) {
+  return f.state == ChannelState::kClosed ? kIoOk : Close(f);
+}
+
+// Opens the bound path with flags, without waiting (a FIFO without its
+// other end would hold the run); gives the code of a failure, noted as verb.
+int OpenPath(TextFile& f, int flags, IoVerb verb) {
+  if (f.path_too_long) return Failed(f, ErrnoToCode(ENAMETOOLONG, nullptr), verb);
+  for (;;) {
+    int fd = ::open(f.path, flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd >= 0) {
+      f.fd = fd;
+      f.owns_fd = true;
+      return kIoOk;
+    }
+    if (errno != EINTR) return Failed(f, ErrnoToCode(errno, f.path), verb);
+  }
+}
+
+// After a non-blocking open for writing: a character device (the console,
+// /dev/null) is written as before, blocking; a FIFO or a socket stays non-
+// blocking, so that a write that cannot go on fails at once.
+void SetWriteBlocking(TextFile& f) {
+  struct stat st;
+  if (::fstat(f.fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return;
+  int fl = ::fcntl(f.fd, F_GETFL);
+  if (fl >= 0) ::fcntl(f.fd, F_SETFL, fl & ~O_NONBLOCK);
+}
+
+void CloseOwnFd(TextFile& f) {
+  if (f.owns_fd) ::close(f.fd);
+  channel::ResetChannel(f);
+}
+
+bool IsCharDevice(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+// Cuts the bytes 26 that end the file, looked for among its last 128
+// bytes. A byte 26 that other bytes follow is no end-of-file mark: in FBB's
+// import file it may belong to another writer's pending message, and what
+// follows it is that message's rest. *inside_line tells whether the file
+// then ends in a byte other than LF.
+int CutEndOfFileMark(int fd, bool* inside_line) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return ErrnoToCode(errno, nullptr);
+  off_t size = st.st_size;
+  off_t start = size > static_cast<off_t>(kAppendLookBack) ? size - kAppendLookBack : 0;
+  char tail[kAppendLookBack];
+  std::size_t got = 0;
+  while (got < static_cast<std::size_t>(size - start)) {
+    ssize_t r = ::pread(fd, tail + got, static_cast<std::size_t>(size - start) - got,
+                        start + static_cast<off_t>(got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return ErrnoToCode(errno, nullptr);
+    }
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  std::size_t keep = got;
+  while (keep > 0 && tail[keep - 1] == kEndOfFileMark) --keep;
+  if (keep < got) {
+    if (::ftruncate(fd, start + static_cast<off_t>(keep)) != 0) return ErrnoToCode(errno, nullptr);
+  }
+  // All of a short file was looked at; of a longer one, a look-back of only
+  // marks leaves the byte before them unseen: read it.
+  char last = '\n';
+  if (keep > 0) {
+    last = tail[keep - 1];
+  } else if (start > 0 && ::pread(fd, &last, 1, start - 1) != 1) {
+    return ErrnoToCode(errno != 0 ? errno : EIO, nullptr);
+  }
+  *inside_line = last != '\n';
+  return kIoOk;
+}
+
+// A channel opened for appending on the console, or on a file opened as fd
+// (its end-of-file mark cut, writes going to its end).
+int StartAppending(TextFile& f, IoVerb verb) {
+  SetWriteBlocking(f);
+  f.device = IsCharDevice(f.fd);
+  if (!f.device) {
+    bool inside_line = false;
+    int code = CutEndOfFileMark(f.fd, &inside_line);
+    if (code == kIoOk && ::lseek(f.fd, 0, SEEK_END) < 0) code = ErrnoToCode(errno, nullptr);
+    // Writes go to the end even when another run appended meanwhile.
+    int fl = ::fcntl(f.fd, F_GETFL);
+    if (code == kIoOk && (fl < 0 || ::fcntl(f.fd, F_SETFL, fl | O_APPEND) < 0)) {
+      code = ErrnoToCode(errno, nullptr);
+    }
+    if (code != kIoOk) {
+      Failed(f, code, verb);
+      CloseOwnFd(f);
+      return code;
+    }
+    f.ends_inside_line = inside_line;
+  }
+  f.state = ChannelState::kWriting;
+  return kIoOk;
+}
+
+}  // namespace
+
+int OpenRead(TextFile& f) {
+  if (int code = CloseIfOpen(f)) return code;
+  if (f.standard) {
+    f.fd = 0;
+  } else {
+    if (int code = OpenPath(f, O_RDONLY, IoVerb::kOpen)) {
+      // A socket cannot be opened at all: it is no file to read either.
+      struct stat st;
+      if (code == ENXIO && ::stat(f.path, &st) == 0 && !S_ISREG(st.st_mode)) {
+        return NoteFailure(kAccessDenied, IoVerb::kOpen, PathOf(f), "not a regular file");
+      }
+      return code;
+    }
+    // Only a regular file has an end to read to: a FIFO may never give one,
+    // /dev/zero never does.
+    struct stat st;
+    if (::fstat(f.fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+      bool directory = S_ISDIR(st.st_mode);
+      CloseOwnFd(f);
+      if (directory) return Failed(f, ErrnoToCode(EISDIR, nullptr), IoVerb::kOpen);
+      return NoteFailure(kAccessDenied, IoVerb::kOpen, PathOf(f), "not a regular file");
+    }
+  }
+  f.state = ChannelState::kReading;
+  return kIoOk;
+}
+
+int Create(TextFile& f) {
+  if (int code = CloseIfOpen(f)) return code;
+  if (f.standard) {
+    f.fd = ConsoleFd();
+  } else if (int code = OpenPath(f, O_WRONLY | O_CREAT | O_TRUNC, IoVerb::kCreate)) {
+    return code;
+  } else {
+    SetWriteBlocking(f);
+  }
+  f.device = IsCharDevice(f.fd);
+  f.state = ChannelState::kWriting;
+  return kIoOk;
+}
+
+int OpenAppend(TextFile& f) {
+  if (int code = CloseIfOpen(f)) return code;
+  if (f.standard) {
+    f.fd = ConsoleFd();
+    f.device = IsCharDevice(f.fd);
+    f.state = ChannelState::kWriting;
+    return kIoOk;
+  }
+  if (int code = OpenPath(f, O_RDWR, IoVerb::kAppend)) return code;
+  f.appending = true;
+  return StartAppending(f, IoVerb::kAppend);
+}
+
+int CreateForAppend(TextFile& f) {
+  if (int code = CloseIfOpen(f)) return code;
+  if (f.standard) return Create(f);
+  // Opened for reading too, to look at the end of a file that another
+  // writer made meanwhile; a FIFO is opened for writing alone, so that one
+  // without a reader fails as before instead of waiting.
+  if (int code = OpenPath(f, O_RDWR | O_CREAT, IoVerb::kCreate)) {
+    if (code != kAccessDenied) return code;
+    // A file that can be written but not read still takes the text, from
+    // its end.
+    if (OpenPath(f, O_WRONLY | O_CREAT | O_APPEND, IoVerb::kCreate) != kIoOk) return code;
+    SetWriteBlocking(f);
+    f.device = IsCharDevice(f.fd);
+    f.state = ChannelState::kWriting;
+    return kIoOk;
+  }
+  struct stat st;
+  if (::fstat(f.fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+    CloseOwnFd(f);
+    if (int code = OpenPath(f, O_WRONLY, IoVerb::kCreate)) return code;
+  }
+  return StartAppending(f, IoVerb::kCreate);
+}
+
+int Close(TextFile& f) {
+  if (f.state == ChannelState::kClosed) return Failed(f, kNotOpen, IoVerb::kClose);
+  int code = kIoOk;
+  if (f.state == ChannelState::kWriting) {
+    if (f.import_mode && f.line_len > 0) code = channel::EmitImportLine(f, true);
+    if (code == kIoOk) code = channel::FlushBuffer(f, true);
+  }
+  if (f.owns_fd && ::close(f.fd) != 0 && code == kIoOk && errno != EINTR) {
+    code = Failed(f, ErrnoToCode(errno, nullptr), IoVerb::kClose);
+  }
+  channel::ResetChannel(f);
+  return code;
+}
+
+int EraseFile(TextFile& f) {
+  if (f.path_too_long) return Failed(f, ErrnoToCode(ENAMETOOLONG, nullptr), IoVerb::kErase);
+  if (::unlink(f.path) != 0) return Failed(f, ErrnoToCode(errno, f.path), IoVerb::kErase);
+  return kIoOk;
+}
+
+int FileSize(std::string_view path, std::int64_t* size) {
+  char p[kMaxPath];
+  if (!NativePath(path, p, sizeof p)) return ErrnoToCode(ENAMETOOLONG, nullptr);
+  int fd;
+  for (;;) {
+    fd = ::open(p, O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd >= 0) break;
+    if (errno != EINTR) return NoteFailure(ErrnoToCode(errno, p), IoVerb::kSize, p);
+  }
+  struct stat st;
+  int code = ::fstat(fd, &st) == 0 ? kIoOk : ErrnoToCode(errno, nullptr);
+  if (code == kIoOk) *size = static_cast<std::int64_t>(st.st_size);
+  if (::close(fd) != 0 && code == kIoOk && errno != EINTR) code = ErrnoToCode(errno, nullptr);
+  return NoteFailure(code, IoVerb::kSize, p);
+}
+
+}  // namespace msgsieve

@@ -1,0 +1,32 @@
+#include "reports/import_message.h"
+
+#include "base/whole_write.h"
+#include "host/file_exists.h"
+
+namespace msgsieve {
+
+int OpenImportFile(TextFile& out, std::string_view import_path) {
+  Bind(out, import_path);
+  return FileExists(import_path) ? OpenAppend(out) : CreateForAppend(out);
+}
+
+void BeginImportMessage(TextFile& out, const ImportLock& lock, std::string_view to,
+                        std::string_view from, std::string_view subject, CheckSite site) {
+  BeginWhole(out);
+  if (lock.held) JournalWholeWrites(out, lock.fd, lock.journal_at, lock.path);
+  if (out.ends_inside_line) EndRunOnError(EndLine(out), site);
+  EndRunOnError(Write(out, "SP "), site);
+  EndRunOnError(Write(out, to), site);
+  EndRunOnError(Write(out, " < "), site);
+  EndRunOnError(WriteLine(out, from), site);
+  EndRunOnError(WriteLine(out, subject), site);
+  SetImportMode(out, true);
+}
+
+void EndImportMessage(TextFile& out, CheckSite site) {
+  SetImportMode(out, false);
+  EndRunOnError(WriteLine(out, "/EX"), site);
+  EndRunOnError(EndWhole(out), site);
+}
+
+}  // namespace msgsieve

@@ -1,0 +1,161 @@
+#include "base/whole_write.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "base/io_error.h"
+#include "test_support.h"
+
+namespace msgsieve {
+namespace {
+
+using testing::NewChannel;
+using testing::ReadFile;
+using testing::ScratchDir;
+using testing::WriteFile;
+
+// Between BeginWhole and EndWhole nothing reaches the file, however much is
+// written; EndWhole hands it over at once. A second channel in a whole write
+// at the same time uses its own buffer.
+TEST(WholeWriteTest, NothingReachesTheFileBeforeEndWhole) {
+  ScratchDir dir;
+  const std::string line(98, 'x');
+  auto f = NewChannel(dir.File("big.txt"));
+  auto g = NewChannel(dir.File("small.txt"));
+  ASSERT_EQ(Create(*f), 0);
+  ASSERT_EQ(Create(*g), 0);
+  BeginWhole(*f);
+  BeginWhole(*g);
+  EXPECT_EQ(WriteLine(*g, "small"), 0);
+  for (int i = 0; i < 2000; ++i) ASSERT_EQ(WriteLine(*f, line), 0);  // 200,000 bytes
+  EXPECT_EQ(ReadFile(dir.File("big.txt")), "");
+  EXPECT_EQ(EndWhole(*f), 0);
+  EXPECT_EQ(ReadFile(dir.File("big.txt")).size(), 200000u);
+  EXPECT_EQ(ReadFile(dir.File("small.txt")), "");
+  EXPECT_EQ(EndWhole(*g), 0);
+  EXPECT_EQ(ReadFile(dir.File("small.txt")), "small\r\n");
+  EXPECT_EQ(Close(*f), 0);
+  EXPECT_EQ(Close(*g), 0);
+}
+
+// Appends `bytes` lines of text in one whole write in a child process whose
+// file-size limit is `limit` bytes (SIGXFSZ ignored, as the run does); gives
+// the code of EndWhole, or -1 when the child did not end normally.
+int AppendWholeUnderLimit(const std::string& path, std::size_t bytes, rlim_t limit) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit rl = {limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+    auto f = NewChannel(path);
+    if (OpenAppend(*f) != 0) ::_exit(100);
+    BeginWhole(*f);
+    const std::string line(98, 'y');
+    for (std::size_t n = 0; n < bytes; n += 100) {
+      if (WriteLine(*f, line) != 0) ::_exit(101);
+    }
+    int code = EndWhole(*f);
+    if (code == 0) code = Close(*f);
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A whole write that the file-size limit stops halfway (the first part
+// stored, the rest refused) is cut back: the file keeps its old bytes only,
+// also when the text was larger than the whole-write buffer and went out in
+// pieces.
+TEST(WholeWriteTest, AFailedWholeWriteIsCutBack) {
+  ScratchDir dir;
+  const std::string old = "start\r\nrecord\r\n";
+  struct {
+    const char* what;
+    std::size_t bytes;
+    rlim_t limit;
+  } const cases[] = {
+      {"one write, stopped inside it", 1000, 500},
+      {"in pieces, the second stopped", kWholeBufferSize + 100000, kWholeBufferSize + 50000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir.File("log.txt"), old);
+    EXPECT_EQ(AppendWholeUnderLimit(dir.File("log.txt"), c.bytes, c.limit), EFBIG);
+    EXPECT_EQ(ReadFile(dir.File("log.txt")), old);
+  }
+  WriteFile(dir.File("log.txt"), old);
+  EXPECT_EQ(AppendWholeUnderLimit(dir.File("log.txt"), 1000, 5000), 0);
+  EXPECT_EQ(ReadFile(dir.File("log.txt")).size(), old.size() + 1000);
+}
+
+// The record line a journal must hold for the file at path.
+std::string Record(const std::string& path, long long start, long long end, char mark) {
+  struct stat st;
+  ::stat(path.c_str(), &st);
+  char line[kJournalRecordSize + 1];
+  std::snprintf(line, sizeof line, "%020llu %020llu %020lld %020lld %c\n",
+                static_cast<unsigned long long>(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino), start, end, mark);
+  return line;
+}
+
+// Before the file gets a whole text, the journal holds its record and its
+// copy, behind what the journal file held before `at`; a text that goes in
+// pieces counts them all (the record ends "w" with the last).
+TEST(WholeWriteTest, TheJournalHoldsTheRecordAndTheCopy) {
+  for (std::size_t bytes : {std::size_t{1000}, kWholeBufferSize + 100000}) {
+    SCOPED_TRACE(bytes);
+    ScratchDir dir;
+    const std::string old = "earlier\r\n";
+    WriteFile(dir.File("mail.in"), old);
+    WriteFile(dir.File("mail.lck"), "line\n");
+    int journal = ::open(dir.File("mail.lck").c_str(), O_RDWR);
+    auto f = NewChannel(dir.File("mail.in"));
+    ASSERT_EQ(OpenAppend(*f), 0);
+    BeginWhole(*f);
+    JournalWholeWrites(*f, journal, 5, "mail.lck");
+    const std::string line(98, 'z');
+    std::size_t written = 0;
+    for (; written < bytes; written += 100) ASSERT_EQ(WriteLine(*f, line), 0);
+    bytes = written;
+    ASSERT_EQ(EndWhole(*f), 0);
+    ASSERT_EQ(Close(*f), 0);
+    const std::string text = ReadFile(dir.File("mail.in")).substr(old.size());
+    EXPECT_EQ(text.size(), bytes);
+    const std::string want =
+        "line\n" + Record(dir.File("mail.in"), old.size(), old.size() + bytes, 'w') + text;
+    EXPECT_TRUE(ReadFile(dir.File("mail.lck")) == want);
+    ::close(journal);
+  }
+}
+
+// A journal that cannot be written stops the whole write before its first
+// byte: the file keeps what it had.
+TEST(WholeWriteTest, NoTextWithoutItsJournal) {
+  ScratchDir dir;
+  WriteFile(dir.File("mail.in"), "earlier\r\n");
+  WriteFile(dir.File("mail.lck"), "");
+  int journal = ::open(dir.File("mail.lck").c_str(), O_RDONLY);
+  auto f = NewChannel(dir.File("mail.in"));
+  ASSERT_EQ(OpenAppend(*f), 0);
+  BeginWhole(*f);
+  JournalWholeWrites(*f, journal, 0, "mail.lck");
+  EXPECT_EQ(WriteLine(*f, "text"), 0);
+  EXPECT_NE(EndWhole(*f), 0);
+  EXPECT_EQ(Close(*f), 0);
+  EXPECT_EQ(ReadFile(dir.File("mail.in")), "earlier\r\n");
+  ::close(journal);
+}
+
+}  // namespace
+}  // namespace msgsieve
