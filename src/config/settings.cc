@@ -127,7 +127,7 @@ SettingsFileFacts ReadSettings(Settings& s) {
   SettingsFileFacts facts;
   SettingsReader reader;
   StartSettings(s, reader);
-  if (!ResolveFbbFile(kSettingsFileName, facts.path, sizeof facts.path)) return facts;
+  if (!FbbDirectoryFile(kSettingsFileName, facts.path, sizeof facts.path)) return facts;
   static LfLineReader lines;
   const int error = OpenLfLines(lines, facts.path);
   if (error == ENOENT || error == ENOTDIR) return facts;

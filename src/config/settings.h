@@ -1,7 +1,7 @@
 // The board's settings: the optional file "msgsieve.conf" in the FBB
-// directory (found in any letter case, as the fixed files are), read once
-// per filter run after the configuration. Without it a run judges exactly
-// as it always has.
+// directory (that name exactly: looking for it costs one open, since most
+// boards have none), read once per filter run after the configuration. Without it a run judges
+// exactly as it always has.
 //
 // The file has lines "name = value" ending in LF or CR LF; blanks and tabs
 // around the name, the "=" and the value do not count, nor do empty lines;
@@ -36,7 +36,7 @@
 
 namespace msgsieve {
 
-inline constexpr std::string_view kSettingsFileName = "C:\\FBB\\MSGSIEVE.CONF";
+inline constexpr std::string_view kSettingsFileName = "msgsieve.conf";
 inline constexpr std::string_view kTextName = "text";
 inline constexpr std::string_view kGarbageLimitName = "garbage-limit";
 inline constexpr std::string_view kCp437Value = "cp437";

@@ -23,6 +23,19 @@ const char* FbbDirectory() {
   return (dir != nullptr && dir[0] != '\0') ? dir : MSGSIEVE_DEFAULT_FBB_DIR;
 }
 
+bool FbbDirectoryFile(std::string_view name, char* out, std::size_t size) {
+  const char* dir = FbbDirectory();
+  std::size_t dir_len = std::strlen(dir);
+  while (dir_len > 1 && dir[dir_len - 1] == '/') --dir_len;
+  if (dir_len + 1 + name.size() + 1 > size) return false;
+  std::memcpy(out, dir, dir_len);
+  std::size_t at = dir_len;
+  if (at == 0 || out[at - 1] != '/') out[at++] = '/';
+  std::memcpy(out + at, name.data(), name.size());
+  out[at + name.size()] = '\0';
+  return true;
+}
+
 namespace {
 
 bool EqualIgnoringCase(const char* a, std::string_view b) {
@@ -44,16 +57,9 @@ bool ResolveFbbFile(std::string_view dos_name, char* out, std::size_t size) {
   for (std::size_t i = 0; i < file.size(); ++i) upper[i] = ToUpper(file[i]);
   std::string_view upper_name(upper, file.size());
 
-  const char* dir = FbbDirectory();
-  std::size_t dir_len = std::strlen(dir);
-  while (dir_len > 1 && dir[dir_len - 1] == '/') --dir_len;
-  if (dir_len + 1 + upper_name.size() + 1 > size) return false;
-  std::memcpy(out, dir, dir_len);
-  std::size_t at = dir_len;
-  if (out[at - 1] != '/') out[at++] = '/';
+  if (!FbbDirectoryFile(upper_name, out, size)) return false;
+  const std::size_t at = std::strlen(out) - upper_name.size();
   char* name_part = out + at;
-  std::memcpy(name_part, upper_name.data(), upper_name.size());
-  name_part[upper_name.size()] = '\0';
 
   struct stat st;
   if (::lstat(out, &st) == 0) return true;

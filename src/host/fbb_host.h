@@ -31,6 +31,10 @@ inline constexpr std::string_view kRLinesFileName = "c:\\FBB\\RLINES.TXT";
 // The FBB directory, without a trailing slash unless it is "/".
 const char* FbbDirectory();
 
+// The native path of the entry name in the FBB directory, spelled exactly
+// as given (no case lookup); false when it does not fit into out.
+bool FbbDirectoryFile(std::string_view name, char* out, std::size_t size);
+
 // Maps a DOS name of a fixed file (cut to 79 characters) to the native path
 // of the entry it names in the FBB directory. Gives false when the mapped
 // path does not fit into out (size bytes, NUL included).

@@ -947,7 +947,7 @@ stderr_first "$no_notice_warning" \
 new_case settings-garbage-limit-raised
 args @MSG@012346.mes B QQ9XXX ALL 0
 config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
-crlf 'garbage-limit = 40' | keep fbb/MSGSIEVE.CONF
+crlf 'garbage-limit = 40' | keep fbb/msgsieve.conf
 msg_garbage | keep cwd/012346.mes
 expect_exit 0
 row_summary '       B     231 ALL    QQ9XXX 4720_QQ9XXX                                    ' >"$case_dir/expect/$console"

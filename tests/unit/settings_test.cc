@@ -93,7 +93,7 @@ TEST(SettingsTest, FileFoundInAnyCaseAndOneWarning) {
 
 TEST(SettingsTest, ADirectoryIsNotReadAndWarns) {
   ScratchDir dir;
-  ASSERT_EQ(::mkdir(dir.File("MSGSIEVE.CONF").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(dir.File("msgsieve.conf").c_str(), 0755), 0);
   Settings s;
   const SettingsFileFacts facts = ReadSettings(s);
   EXPECT_TRUE(facts.found);
