@@ -30,6 +30,9 @@ inline constexpr std::string_view kRLinesFileName = "c:\\FBB\\RLINES.TXT";
 
 // The FBB directory, without a trailing slash unless it is "/".
 const char* FbbDirectory();
+// The directory fixed at build time, which a run uses without
+// $MSGSIEVE_FBB_DIR.
+const char* BuiltInFbbDirectory();
 
 // Maps a DOS name of a fixed file (cut to 79 characters) to the native path
 // of the entry it names in the FBB directory. Gives false when the mapped
