@@ -119,8 +119,9 @@ void CheckKnownCalls(const CheckFacts& f, Problems& p) {
     SayQuoted(p, c.BbsCall);
     Say(p, " is not FBB's call ");
     SayQuoted(p, board);
-    Say(p, " (its callsign setting without the route): notices and reports come from a call "
-           "that is not the board's");
+    Say(p,
+        " (its callsign setting without the route): notices and reports come from a call "
+        "that is not the board's");
     SayFix(p);
     Say(p, "put ");
     SayQuoted(p, board);
@@ -192,8 +193,9 @@ void CheckFilter(const CheckFacts& f, Problems& p) {
     case FilterKind::kNotRegular:
       Begin(p);
       Say(p, m.path.View());
-      Say(p, " is no file that can be run (a directory, a device or a link to nothing): FBB "
-             "calls no filter once the shell answers 127");
+      Say(p,
+          " is no file that can be run (a directory, a device or a link to nothing): FBB "
+          "calls no filter once the shell answers 127");
       SayFix(p);
       Say(p, "make it a link to msgsieve or a script that execs it");
       SayRestart(p);
@@ -270,11 +272,16 @@ void CheckReportSettings(const CheckFacts& f, Problems& p) {
 }
 
 const CheckRow kCheckTable[] = {
-    {"directory", CheckDirectory},     {"config file", CheckConfigFile},
-    {"BBS call", CheckBbsCall},        {"import path", CheckImportPath},
-    {"alarm", CheckAlarm},             {"recipients", CheckRecipients},
-    {"FBB's calls", CheckKnownCalls},  {"access", CheckAccess},
-    {"m_filter", CheckFilter},         {"report run", CheckReportSettings},
+    {"directory", CheckDirectory},
+    {"config file", CheckConfigFile},
+    {"BBS call", CheckBbsCall},
+    {"import path", CheckImportPath},
+    {"alarm", CheckAlarm},
+    {"recipients", CheckRecipients},
+    {"FBB's calls", CheckKnownCalls},
+    {"access", CheckAccess},
+    {"m_filter", CheckFilter},
+    {"report run", CheckReportSettings},
 };
 const std::size_t kCheckCount = std::size(kCheckTable);
 

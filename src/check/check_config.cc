@@ -42,8 +42,8 @@ void PutAlarm(PlainOut& out, std::string_view mode) {
 
 // "<label>: <value> (<where from>)", or why there is none and so what is not
 // compared.
-void PutFbbSetting(PlainOut& out, std::string_view label, std::string_view key,
-                   const FbbSetting& f, std::string_view unused) {
+void PutFbbSetting(PlainOut& out, std::string_view label, std::string_view key, const FbbSetting& f,
+                   std::string_view unused) {
   Put(out, label);
   Put(out, ": ");
   if (f.source == FbbImportSource::kFbbGetConf) {
@@ -185,7 +185,8 @@ void PutReportSettings(const ReportSettingsFacts& r, PlainOut& out) {
     return;
   }
   Put(out, r.dir.View());
-  Put(out, r.sets_dir ? " (MSGSIEVE_FBB_DIR of " : " (built-in, as MSGSIEVE_FBB_DIR is not set in ");
+  Put(out,
+      r.sets_dir ? " (MSGSIEVE_FBB_DIR of " : " (built-in, as MSGSIEVE_FBB_DIR is not set in ");
   Put(out, r.file.View());
   PutLine(out, ")");
 }

@@ -13,8 +13,8 @@
 #define MSGSIEVE_CHECK_CHECK_CONFIG_H_
 
 #include "base/plain_text.h"
-#include "host/run_channels.h"
 #include "check/user_access.h"
+#include "host/run_channels.h"
 
 namespace msgsieve {
 

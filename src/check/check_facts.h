@@ -51,14 +51,14 @@ enum class FilterKind : std::uint8_t {
 
 struct FilterFacts {
   FilterKind kind = FilterKind::kNotLooked;
-  CheckPath path;         // fdir/m_filter
-  CheckPath program;      // the program it runs: the link's end, the script's exec
+  CheckPath path;                // fdir/m_filter
+  CheckPath program;             // the program it runs: the link's end, the script's exec
   bool is_this_program = false;  // program is the msgsieve running --check
   bool script_has_exec = false;  // kScript: a line exec's a program
   bool sets_dir = false;         // kScript: it sets MSGSIEVE_FBB_DIR
-  CheckPath dir;          // the FBB directory the filter runs use
-  bool same_dir = false;  // dir is the directory checked
-  AccessFact run;         // may FBB's user run it (a script: read and run)
+  CheckPath dir;                 // the FBB directory the filter runs use
+  bool same_dir = false;         // dir is the directory checked
+  AccessFact run;                // may FBB's user run it (a script: read and run)
 };
 
 // The report run's settings file (/etc/default/msgsieve).
@@ -73,9 +73,9 @@ struct ReportSettingsFacts {
 
 // FBB's users, from inf.sys in FBB's data directory.
 struct FbbUsersFacts {
-  bool read = false;  // the file was read as user records
-  CheckPath file;     // empty when FBB's data directory is not known
-  int error = 0;      // errno of a failed open or read
+  bool read = false;             // the file was read as user records
+  CheckPath file;                // empty when FBB's data directory is not known
+  int error = 0;                 // errno of a failed open or read
   bool unknown_layout = false;   // its size is no multiple of a user record
   std::int64_t count = 0;        // user records read
   bool known[kMaxEntries] = {};  // recipient n's call is a user's (known[n - 1])
@@ -84,7 +84,7 @@ struct FbbUsersFacts {
 // The import path of the configuration, as the file system has it.
 struct ImportFacts {
   bool absolute = false;
-  CheckPath dir;           // the part before the last "/"
+  CheckPath dir;  // the part before the last "/"
   bool dir_exists = false;
   bool dir_is_directory = false;
   bool file_exists = false;
@@ -132,10 +132,10 @@ struct CheckFacts {
   UserIds user;
   CheckUser user_source = CheckUser::kCaller;
   CheckPath held_log;
-  AccessFact dir_access;     // create files in the FBB directory
-  AccessFact config_access;  // read the configuration
-  AccessFact log_access;     // read and write the held-mail log
-  AccessFact import_access;  // read and write the import file
+  AccessFact dir_access;         // create files in the FBB directory
+  AccessFact config_access;      // read the configuration
+  AccessFact log_access;         // read and write the held-mail log
+  AccessFact import_access;      // read and write the import file
   AccessFact import_dir_access;  // create files beside it
 };
 

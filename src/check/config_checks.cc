@@ -70,7 +70,8 @@ void CheckConfigFile(const CheckFacts& f, Problems& p) {
     Say(p, f.config_entry ? " is no regular file, so it is not read" : "");
     Say(p, ": held messages bring no notice and no alarm, and /REPORT drops the held-mail log");
     SayFix(p);
-    Say(p, "write one (man 5 msgsieve.cfg), starting from the example: cp " MSGSIEVE_EXAMPLE_CONFIG " ");
+    Say(p, "write one (man 5 msgsieve.cfg), starting from the example: cp " MSGSIEVE_EXAMPLE_CONFIG
+           " ");
     Say(p, f.config_path.View());
     return;
   }
@@ -225,7 +226,8 @@ void CheckImportPath(const CheckFacts& f, Problems& p) {
     Say(p, ": held messages end in run-time error 3");
     SayFix(p);
     // Creating it helps only where FBB imports from.
-    Say(p, fbbs_own ? "correct the import path, or create the directory" : "correct the import path");
+    Say(p,
+        fbbs_own ? "correct the import path, or create the directory" : "correct the import path");
   } else if (path.back() == '/' || im.file_is_directory) {
     Begin(p);
     Say(p, "the import path ");

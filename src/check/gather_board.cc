@@ -181,9 +181,9 @@ void GatherFilter(const char* fdir, CheckFacts& f) {
   std::string_view dir(fdir);
   while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
   char joined[kMaxPath];
-  const int len = std::snprintf(joined, sizeof joined, "%.*s/%.*s", static_cast<int>(dir.size()),
-                                dir.data(), static_cast<int>(kFilterName.size()),
-                                kFilterName.data());
+  const int len =
+      std::snprintf(joined, sizeof joined, "%.*s/%.*s", static_cast<int>(dir.size()), dir.data(),
+                    static_cast<int>(kFilterName.size()), kFilterName.data());
   SetPath(m.path, std::string_view(joined, len > 0 ? static_cast<std::size_t>(len) : 0));
   SetPath(m.dir, f.builtin_dir.View());
   struct stat st;
@@ -209,8 +209,8 @@ void GatherFilter(const char* fdir, CheckFacts& f) {
   } else if (BeginsWithHashBang(m.path.text)) {
     m.kind = FilterKind::kScript;
     ReadScript(m);
-    m.is_this_program =
-        m.script_has_exec && (SameFile(m.program.text, self.text) || SameBytes(m.program.text, self.text));
+    m.is_this_program = m.script_has_exec && (SameFile(m.program.text, self.text) ||
+                                              SameBytes(m.program.text, self.text));
     JudgeRun(f, R_OK | X_OK);
   } else {
     m.kind = FilterKind::kProgram;

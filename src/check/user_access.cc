@@ -204,26 +204,6 @@ bool ParsePasswdLine(std::string_view line, std::string_view* name, uid_t* uid, 
   return true;
 }
 
-bool ParseGroupLine(std::string_view line, gid_t* gid, std::string_view* members) {
-  std::string_view n, g, m;
-  unsigned long gv;
-  if (!Field(line, 0, &n) || !Field(line, 2, &g) || n.empty() || !ParseId(g, &gv)) return false;
-  if (!Field(line, 3, &m)) m = std::string_view();
-  *gid = static_cast<gid_t>(gv);
-  *members = m;
-  return true;
-}
-
-bool IsGroupMember(std::string_view members, std::string_view name) {
-  while (!members.empty()) {
-    std::size_t comma = members.find(',');
-    if (members.substr(0, comma) == name) return true;
-    if (comma == std::string_view::npos) break;
-    members.remove_prefix(comma + 1);
-  }
-  return false;
-}
-
 bool LookUpUser(std::string_view name, UserIds& u) {
   u = UserIds{};
   if (name.empty()) return false;

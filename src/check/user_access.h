@@ -47,11 +47,6 @@ bool ModePermits(const FileFacts& file, const UserIds& user, int want);
 // One line of /etc/passwd ("name:password:uid:gid:..."); false when it is
 // no such line.
 bool ParsePasswdLine(std::string_view line, std::string_view* name, uid_t* uid, gid_t* gid);
-// One line of /etc/group ("name:password:gid:member,member"); false when it
-// is no such line.
-bool ParseGroupLine(std::string_view line, gid_t* gid, std::string_view* members);
-// True when name stands in the comma-separated member list.
-bool IsGroupMember(std::string_view members, std::string_view name);
 
 // One line of /etc/group taken byte by byte, so that a line of any length
 // counts: the fields "name:password:gid:member,member" as they pass, and

@@ -4,8 +4,8 @@
 #include "check/check_config.h"
 
 #include <grp.h>
-#include <pwd.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,9 +146,8 @@ const std::vector<BoardRow>& BoardRows() {
         "give the sysop's call or a user's"}},
       {"a recipient among FBB's users",
        [](const Board& b) {
-         WriteFile(b.fbb + "/MSGSIEVE.CFG",
-                   CrLf({"QQ0ZZZ", b.import, "OFF", "QQ0SYS", "HELDMAIL", "REPORT", "QQ1XYZ",
-                         "none", "REPORT"}));
+         WriteFile(b.fbb + "/MSGSIEVE.CFG", CrLf({"QQ0ZZZ", b.import, "OFF", "QQ0SYS", "HELDMAIL",
+                                                  "REPORT", "QQ1XYZ", "none", "REPORT"}));
        },
        {}},
       {"LF line ends hold the rest back",
@@ -191,7 +190,9 @@ void ExpectRow(const BoardRow& row, bool as_nobody) {
     for (std::string p : row.problems) {
       for (auto [token, value] :
            {std::pair{std::string("@USER@"), as_nobody ? std::string("nobody") : UserName()},
-            {"@ROOT@", b.root}, {"@SELF@", Self()}, {"@BUILTIN@", BuiltInFbbDirectory()}}) {
+            {"@ROOT@", b.root},
+            {"@SELF@", Self()},
+            {"@BUILTIN@", BuiltInFbbDirectory()}}) {
         for (std::size_t at; (at = p.find(token)) != std::string::npos;) {
           p.replace(at, token.size(), value);
         }
@@ -215,9 +216,8 @@ void ExpectRow(const BoardRow& row, bool as_nobody) {
   }
   int status = 0;
   ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << row.what << " (nobody); saw:\n"
-      << ReadFile(b.root + "/out");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << row.what << " (nobody); saw:\n"
+                                                             << ReadFile(b.root + "/out");
 }
 
 TEST(CheckConfigTest, BoardsAsTheCaller) {

@@ -74,8 +74,9 @@ const std::string kNoReport =
 const std::string kNoHeld =
     "no recipient is marked HELDMAIL: held messages bring no notice; fix: write HELDMAIL on the "
     "second line of the sysop's group";
-const std::string kEnds = " (the values are checked once the line ends are right); fix: sed -i "
-                          "'s/\\r*$/\\r/' /fbb/MSGSIEVE.CFG";
+const std::string kEnds =
+    " (the values are checked once the line ends are right); fix: sed -i "
+    "'s/\\r*$/\\r/' /fbb/MSGSIEVE.CFG";
 
 void Recipient(CheckFacts& f, int n, const char* call, const char* held, const char* report) {
   NoticeEntry& e = f.config.Entries[n - 1];
@@ -94,10 +95,12 @@ const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
       {"a good board", [](CheckFacts&) {}, {}},
       // The FBB directory and the file.
-      {"no FBB directory", [](CheckFacts& f) { f.dir_exists = f.dir_is_directory = false; },
+      {"no FBB directory",
+       [](CheckFacts& f) { f.dir_exists = f.dir_is_directory = false; },
        {"the FBB directory /fbb does not exist: held messages cannot be logged (run-time error 3); "
         "fix: create it, or set MSGSIEVE_FBB_DIR to the directory that holds MSGSIEVE.CFG"}},
-      {"FBB directory a file", [](CheckFacts& f) { f.dir_is_directory = false; },
+      {"FBB directory a file",
+       [](CheckFacts& f) { f.dir_is_directory = false; },
        {"the FBB directory /fbb is no directory: held messages cannot be logged (run-time error "
         "3); fix: create it, or set MSGSIEVE_FBB_DIR to the directory that holds MSGSIEVE.CFG"}},
       {"no configuration, the fix names the example",
@@ -105,12 +108,14 @@ const std::vector<Row>& Rows() {
        {"no configuration file /fbb/MSGSIEVE.CFG: held messages bring no notice and no alarm, "
         "and /REPORT drops the held-mail log; fix: write one (man 5 msgsieve.cfg), starting "
         "from the example: cp " MSGSIEVE_EXAMPLE_CONFIG " /fbb/MSGSIEVE.CFG"}},
-      {"configuration no regular file", [](CheckFacts& f) { f.config_found = false; },
+      {"configuration no regular file",
+       [](CheckFacts& f) { f.config_found = false; },
        {"the configuration /fbb/MSGSIEVE.CFG is no regular file, so it is not read: held "
         "messages bring no notice and no alarm, and /REPORT drops the held-mail log; fix: write "
         "one (man 5 msgsieve.cfg), starting from the example: cp " MSGSIEVE_EXAMPLE_CONFIG
         " /fbb/MSGSIEVE.CFG"}},
-      {"unreadable", [](CheckFacts& f) { f.read_error = EACCES; },
+      {"unreadable",
+       [](CheckFacts& f) { f.read_error = EACCES; },
        {"cannot read /fbb/MSGSIEVE.CFG: Permission denied; fix: make it readable"}},
       // Item 7: the line ends first, and what only follows from them held back.
       {"LF only holds back the values",
@@ -121,11 +126,13 @@ const std::vector<Row>& Rows() {
          f.config.WantHeldNotice = false;
        },
        {"the lines of /fbb/MSGSIEVE.CFG end in LF alone, so msgsieve reads the whole file as one "
-        "line" + kEnds}},
+        "line" +
+        kEnds}},
       {"mixed",
        [](CheckFacts& f) { f.line_ends.cr = 6; },
        {"the lines of /fbb/MSGSIEVE.CFG end in mixed ways, and every line must end in CR LF: a "
-        "lone LF ends no line, and a CR before CR LF makes an empty line of its own" + kEnds}},
+        "lone LF ends no line, and a CR before CR LF makes an empty line of its own" +
+        kEnds}},
       {"byte order mark",
        [](CheckFacts& f) {
          f.byte_order_mark = true;
@@ -178,12 +185,14 @@ const std::vector<Row>& Rows() {
        {std::string("the BBS call is QQ0BBB, a call built into msgsieve: without a HELDMAIL "
                     "recipient every held message brings a notice to QQ0AAA, the owner's call") +
         kPutCall}},
-      {"not FBB's call", [](CheckFacts& f) { Assign(f.fbb_callsign.value, "qq0xyz.fra.eu"); },
+      {"not FBB's call",
+       [](CheckFacts& f) { Assign(f.fbb_callsign.value, "qq0xyz.fra.eu"); },
        {"the BBS call \"QQ0ZZZ\" is not FBB's call \"QQ0XYZ\" (its callsign setting without the "
         "route): notices and reports come from a call that is not the board's; fix: put "
         "\"QQ0XYZ\" on the first value line"}},
       // The import path.
-      {"no import path", [](CheckFacts& f) { Assign(f.config.ImportPath, ""); },
+      {"no import path",
+       [](CheckFacts& f) { Assign(f.config.ImportPath, ""); },
        {"no import path: hold notices and reports are not written to FBB's import file; fix: put "
         "the path that fbbgetconf import prints on the second value line"}},
       {"import path cut at 50",
@@ -192,8 +201,11 @@ const std::vector<Row>& Rows() {
          Assign(f.config.ImportPath, f.import_line.View().substr(0, 50));
          Assign(f.fbb_import.value, f.config.ImportPath);
        },
-       {"the import path \"/fbb/" + std::string(50, 'x') + "\" has 55 characters and is cut to "
-        "its first 50, \"/fbb/" + std::string(45, 'x') + "\"; fix: give FBB an import file whose "
+       {"the import path \"/fbb/" + std::string(50, 'x') +
+        "\" has 55 characters and is cut to "
+        "its first 50, \"/fbb/" +
+        std::string(45, 'x') +
+        "\"; fix: give FBB an import file whose "
         "path has at most 50 characters (the import key of fbb.conf) and put that path here"}},
       {"wildcards",
        [](CheckFacts& f) {
@@ -223,10 +235,12 @@ const std::vector<Row>& Rows() {
        },
        {"the import file's directory /fbb does not exist: held messages end in run-time error 3; "
         "fix: correct the import path",
-        "the import path \"/fbb/mail.in\" is not FBB's import setting \"/var/ax25/fbb/mail/mail.in\", "
+        "the import path \"/fbb/mail.in\" is not FBB's import setting "
+        "\"/var/ax25/fbb/mail/mail.in\", "
         "so FBB never reads the notices; fix: put \"/var/ax25/fbb/mail/mail.in\" on the second "
         "value line"}},
-      {"names a directory", [](CheckFacts& f) { f.import.file_is_directory = true; },
+      {"names a directory",
+       [](CheckFacts& f) { f.import.file_is_directory = true; },
        {"the import path \"/fbb/mail.in\" names a directory; fix: give the path of FBB's import "
         "file, normally mail.in"}},
       {"another letter case beside it",
@@ -238,16 +252,20 @@ const std::vector<Row>& Rows() {
        {"the import file /fbb/mail.in does not exist, but MAIL.IN does beside it: msgsieve would "
         "create mail.in there, which FBB never reads; fix: spell the file name as MAIL.IN"}},
       // Item 2: near misses of the alarm modes.
-      {"alarm in lower case", [](CheckFacts& f) { Assign(f.config.AlarmMode, "beep"); },
+      {"alarm in lower case",
+       [](CheckFacts& f) { Assign(f.config.AlarmMode, "beep"); },
        {"the alarm \"beep\" is none of BEEP, CW and OFF (upper case, no blanks), so it is silent; "
         "fix: write BEEP, or OFF for none"}},
-      {"alarm two edits off", [](CheckFacts& f) { Assign(f.config.AlarmMode, "BEEEP"); },
+      {"alarm two edits off",
+       [](CheckFacts& f) { Assign(f.config.AlarmMode, "BEEEP"); },
        {"the alarm \"BEEEP\" is none of BEEP, CW and OFF (upper case, no blanks), so it is silent; "
         "fix: write BEEP, or OFF for none"}},
-      {"alarm ON", [](CheckFacts& f) { Assign(f.config.AlarmMode, "ON"); },
+      {"alarm ON",
+       [](CheckFacts& f) { Assign(f.config.AlarmMode, "ON"); },
        {"the alarm \"ON\" is none of BEEP, CW and OFF (upper case, no blanks), so it is silent; "
         "fix: write OFF"}},
-      {"alarm far from every mode", [](CheckFacts& f) { Assign(f.config.AlarmMode, "SILENT"); },
+      {"alarm far from every mode",
+       [](CheckFacts& f) { Assign(f.config.AlarmMode, "SILENT"); },
        {}},
       // Recipients.
       {"recipient call too long",
