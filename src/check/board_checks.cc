@@ -247,7 +247,10 @@ void CheckFilter(const CheckFacts& f, Problems& p) {
   SayFix(p);
   Say(p, "check that directory (MSGSIEVE_FBB_DIR=");
   Say(p, m.dir.View());
-  Say(p, " msgsieve --check), or make the script set MSGSIEVE_FBB_DIR=");
+  Say(p, m.kind == FilterKind::kScript
+             ? " msgsieve --check), or make the script set MSGSIEVE_FBB_DIR="
+             : " msgsieve --check), or make m_filter a script that sets "
+               "MSGSIEVE_FBB_DIR=");
   Say(p, f.fbb_dir.View());
   SayRestart(p);
 }

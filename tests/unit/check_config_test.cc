@@ -115,8 +115,8 @@ const std::vector<BoardRow>& BoardRows() {
        [](const Board& b) { Link(b); },
        {"@ROOT@/filter/m_filter sets no MSGSIEVE_FBB_DIR, so it uses @BUILTIN@, not the "
         "directory checked here, @ROOT@/fbb: the filter runs read another configuration; fix: "
-        "check that directory (MSGSIEVE_FBB_DIR=@BUILTIN@ msgsieve --check), or make the script "
-        "set MSGSIEVE_FBB_DIR=@ROOT@/fbb, then restart xfbbd"}},
+        "check that directory (MSGSIEVE_FBB_DIR=@BUILTIN@ msgsieve --check), or make m_filter a "
+        "script that sets MSGSIEVE_FBB_DIR=@ROOT@/fbb, then restart xfbbd"}},
       {"m_filter a script that execs it in this directory",
        [](const Board& b) { Script(b, b.fbb, 0755); },
        {}},
