@@ -5,7 +5,8 @@
 #                                 numbers, clock, the console
 #   host                          the FBB host: its files and names, the call's
 #                                 parameters, the verdict, locks, fbb.conf
-#   config, analysis, console     each on base and host
+#   config, analysis              each on base and host
+#   console                       the alarm and the banner, on config's words
 #   check                         the sysop's --check and its helpers, on config
 #   reports                       on base, host, config and analysis
 #   run                           the run state, driver and main, on all
@@ -18,7 +19,8 @@ allowed() {
   case $1 in
     base) echo "base" ;;
     host) echo "base host" ;;
-    config | analysis | console) echo "base host $1" ;;
+    config | analysis) echo "base host $1" ;;
+    console) echo "base host config console" ;;
     check) echo "base host config check" ;;
     reports) echo "base host config analysis reports" ;;
     run) echo "base host config analysis console check reports run" ;;

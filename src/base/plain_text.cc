@@ -10,8 +10,31 @@ void PutInt(PlainOut& out, std::int64_t value) {
   EndRunOnError(WriteInt(out.file, value), out.site);
 }
 
-void PutQuoted(PlainOut& out, std::string_view text) {
+std::size_t QuoteByte(char ch, char* out) {
   static constexpr char kHex[] = "0123456789abcdef";
+  const unsigned char c = static_cast<unsigned char>(ch);
+  if (c == '"' || c == '\\') {
+    out[0] = '\\';
+    out[1] = ch;
+    return 2;
+  }
+  if (c == '\r' || c == '\n' || c == '\t') {
+    out[0] = '\\';
+    out[1] = c == '\r' ? 'r' : (c == '\n' ? 'n' : 't');
+    return 2;
+  }
+  if (c < 32 || c > 126) {
+    out[0] = '\\';
+    out[1] = 'x';
+    out[2] = kHex[c >> 4];
+    out[3] = kHex[c & 15];
+    return 4;
+  }
+  out[0] = ch;
+  return 1;
+}
+
+void PutQuoted(PlainOut& out, std::string_view text) {
   char buffer[4 * kMaxText + 2];
   std::size_t n = 0;
   auto flush = [&] {
@@ -21,21 +44,7 @@ void PutQuoted(PlainOut& out, std::string_view text) {
   buffer[n++] = '"';
   for (char ch : text) {
     if (n + 4 > sizeof buffer) flush();
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      buffer[n++] = '\\';
-      buffer[n++] = ch;
-    } else if (c == '\r' || c == '\n' || c == '\t') {
-      buffer[n++] = '\\';
-      buffer[n++] = c == '\r' ? 'r' : (c == '\n' ? 'n' : 't');
-    } else if (c < 32 || c > 126) {
-      buffer[n++] = '\\';
-      buffer[n++] = 'x';
-      buffer[n++] = kHex[c >> 4];
-      buffer[n++] = kHex[c & 15];
-    } else {
-      buffer[n++] = ch;
-    }
+    n += QuoteByte(ch, buffer + n);
   }
   if (n + 1 > sizeof buffer) flush();
   buffer[n++] = '"';

@@ -5,6 +5,7 @@
 #ifndef MSGSIEVE_BASE_PLAIN_TEXT_H_
 #define MSGSIEVE_BASE_PLAIN_TEXT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -24,6 +25,8 @@ void PutInt(PlainOut& out, std::int64_t value);
 // "text", with \" \\ \r \n \t and \xNN for the other bytes below 32 or
 // above 126.
 void PutQuoted(PlainOut& out, std::string_view text);
+// How PutQuoted shows one byte: into out (4 bytes at most), its length.
+std::size_t QuoteByte(char c, char* out);
 void NewLine(PlainOut& out);
 inline void PutLine(PlainOut& out, std::string_view text) {
   Put(out, text);

@@ -53,16 +53,31 @@ bool InGroups(const UserIds& u, gid_t gid) {
   return false;
 }
 
-// Adds every group of /etc/group that names the user as a member.
+// Adds every group of /etc/group that names the user as a member. The file
+// is read in pieces and each line taken field by field as it passes, so a
+// group line of any length counts (a large group's member list runs to
+// thousands of bytes).
 void AddMemberGroups(UserIds& u) {
-  LfLineReader reader;
-  if (OpenLfLines(reader, "/etc/group") != 0) return;
-  std::string_view line, members;
-  gid_t gid;
-  while (NextLfLine(reader, &line)) {
-    if (ParseGroupLine(line, &gid, &members) && IsGroupMember(members, u.name)) AddGroup(u, gid);
+  const int fd = ::open("/etc/group", O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return;
+  GroupLineScan scan;
+  StartGroupLine(scan);
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      if (chunk[i] != '\n') {
+        TakeGroupByte(scan, chunk[i], u.name);
+        continue;
+      }
+      if (EndGroupLine(scan, u.name)) AddGroup(u, scan.gid);
+      StartGroupLine(scan);
+    }
   }
-  CloseLfLines(reader);
+  if (EndGroupLine(scan, u.name)) AddGroup(u, scan.gid);
+  ::close(fd);
 }
 
 bool StatFacts(const char* path, FileFacts* facts) {
@@ -106,6 +121,61 @@ bool SearchableOnTheWay(const char* path, const UserIds& user, AccessAnswer& a) 
 
 }  // namespace
 
+void StartGroupLine(GroupLineScan& scan) {
+  scan = GroupLineScan{};
+}
+
+namespace {
+
+// The member being read is complete: does it name the user?
+void EndMember(GroupLineScan& s, std::string_view name) {
+  if (s.member_matches && s.member_length == name.size() && !name.empty()) s.is_member = true;
+  s.member_length = 0;
+  s.member_matches = true;
+}
+
+}  // namespace
+
+void TakeGroupByte(GroupLineScan& s, char c, std::string_view name) {
+  if (c == ':') {
+    if (s.field == 3) EndMember(s, name);
+    ++s.field;
+    return;
+  }
+  switch (s.field) {
+    case 0:
+      s.has_name = true;
+      return;
+    case 2:
+      if (c < '0' || c > '9' || s.id_digits >= 10) {
+        s.bad_id = true;
+      } else {
+        s.id = s.id * 10 + static_cast<unsigned long>(c - '0');
+        ++s.id_digits;
+      }
+      return;
+    case 3:
+      if (c == ',') {
+        EndMember(s, name);
+        return;
+      }
+      if (s.member_length >= name.size() || name[s.member_length] != c) s.member_matches = false;
+      ++s.member_length;
+      return;
+    default:
+      return;
+  }
+}
+
+bool EndGroupLine(GroupLineScan& s, std::string_view name) {
+  if (s.field == 3) EndMember(s, name);
+  if (!s.has_name || s.field < 2 || s.bad_id || s.id_digits == 0 || s.id > 0xFFFFFFFEul) {
+    return false;
+  }
+  s.gid = static_cast<gid_t>(s.id);
+  return s.is_member;
+}
+
 bool ModePermits(const FileFacts& f, const UserIds& u, int want) {
   if (u.uid == 0) {
     // Root reads and writes everything; it may search a directory, and run
@@ -134,26 +204,6 @@ bool ParsePasswdLine(std::string_view line, std::string_view* name, uid_t* uid, 
   return true;
 }
 
-bool ParseGroupLine(std::string_view line, gid_t* gid, std::string_view* members) {
-  std::string_view n, g, m;
-  unsigned long gv;
-  if (!Field(line, 0, &n) || !Field(line, 2, &g) || n.empty() || !ParseId(g, &gv)) return false;
-  if (!Field(line, 3, &m)) m = std::string_view();
-  *gid = static_cast<gid_t>(gv);
-  *members = m;
-  return true;
-}
-
-bool IsGroupMember(std::string_view members, std::string_view name) {
-  while (!members.empty()) {
-    std::size_t comma = members.find(',');
-    if (members.substr(0, comma) == name) return true;
-    if (comma == std::string_view::npos) break;
-    members.remove_prefix(comma + 1);
-  }
-  return false;
-}
-
 bool LookUpUser(std::string_view name, UserIds& u) {
   u = UserIds{};
   if (name.empty()) return false;
@@ -167,6 +217,29 @@ bool LookUpUser(std::string_view name, UserIds& u) {
   CloseLfLines(reader);
   if (!found) return false;
   Assign(u.name, name);
+  AddGroup(u, u.gid);
+  AddMemberGroups(u);
+  return true;
+}
+
+bool LookUpUid(uid_t uid, UserIds& u) {
+  u = UserIds{};
+  LfLineReader reader;
+  if (OpenLfLines(reader, "/etc/passwd") != 0) return false;
+  std::string_view line, name;
+  uid_t id;
+  gid_t gid;
+  bool found = false;
+  while (!found && NextLfLine(reader, &line)) {
+    found = ParsePasswdLine(line, &name, &id, &gid) && id == uid;
+  }
+  if (found) {
+    Assign(u.name, name);
+    u.uid = id;
+    u.gid = gid;
+  }
+  CloseLfLines(reader);
+  if (!found) return false;
   AddGroup(u, u.gid);
   AddMemberGroups(u);
   return true;

@@ -47,14 +47,31 @@ bool ModePermits(const FileFacts& file, const UserIds& user, int want);
 // One line of /etc/passwd ("name:password:uid:gid:..."); false when it is
 // no such line.
 bool ParsePasswdLine(std::string_view line, std::string_view* name, uid_t* uid, gid_t* gid);
-// One line of /etc/group ("name:password:gid:member,member"); false when it
-// is no such line.
-bool ParseGroupLine(std::string_view line, gid_t* gid, std::string_view* members);
-// True when name stands in the comma-separated member list.
-bool IsGroupMember(std::string_view members, std::string_view name);
+
+// One line of /etc/group taken byte by byte, so that a line of any length
+// counts: the fields "name:password:gid:member,member" as they pass, and
+// whether a member is the user's name.
+struct GroupLineScan {
+  int field = 0;  // the ":"-separated field the next byte belongs to
+  bool has_name = false;
+  unsigned long id = 0;
+  int id_digits = 0;
+  bool bad_id = false;
+  std::size_t member_length = 0;  // bytes of the member being read
+  bool member_matches = true;     // ... and they agree with the name so far
+  bool is_member = false;
+  gid_t gid = 0;  // EndGroupLine: the group's id
+};
+void StartGroupLine(GroupLineScan& scan);
+void TakeGroupByte(GroupLineScan& scan, char c, std::string_view name);
+// The line is over (its LF, or the file's end): true when it is a group line
+// naming the user as a member; scan.gid then holds the group.
+bool EndGroupLine(GroupLineScan& scan, std::string_view name);
 
 // The user of that name, with its groups, from /etc/passwd and /etc/group.
 bool LookUpUser(std::string_view name, UserIds& user);
+// The same for the first user of /etc/passwd with that id.
+bool LookUpUid(uid_t uid, UserIds& user);
 // The caller's effective ids and groups; its name from /etc/passwd, when
 // there.
 void CallerIds(UserIds& user);

@@ -7,12 +7,11 @@
 #include <string_view>
 
 #include "base/bounded_string.h"
+#include "config/config_words.h"
 
 namespace msgsieve {
 
 inline constexpr int kMaxEntries = 5;
-inline constexpr std::string_view kHeldKeyword = "HELDMAIL";
-inline constexpr std::string_view kReportKeyword = "REPORT";
 
 struct NoticeEntry {
   BoundedString<10> To;

@@ -27,7 +27,7 @@ void Store(int index, std::string_view value, FilterConfig& c) {
       Assign(c.ImportPath, value);
       return;
     case 2:
-      Assign(c.AlarmMode, value.empty() ? std::string_view("OFF") : value);
+      Assign(c.AlarmMode, value.empty() ? kAlarmOff : value);
       return;
   }
   const int k = (index - kHeadLines) % kGroupLines;

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "config/config_words.h"
+
 namespace msgsieve {
 
 namespace {
@@ -31,12 +33,13 @@ void LetterGap(Speaker& s) {
 }  // namespace
 
 void SoundAlarm(Speaker& s, std::string_view mode) {
-  if (mode == "BEEP") {
+  const AlarmSound sound = AlarmSoundOf(mode);
+  if (sound == AlarmSound::kBeep) {
     StartTone(s, kBeepHz);
     WaitMs(s, kBeepMs);
     StopTone(s);
   }
-  if (mode == "CW") {
+  if (sound == AlarmSound::kMorseHold) {
     SendDots(s, 4);  // H
     LetterGap(s);
     SendDashes(s, 3);  // O
@@ -51,7 +54,7 @@ void SoundAlarm(Speaker& s, std::string_view mode) {
 }
 
 void PlayAlarm(Speaker& s, std::string_view mode) {
-  if (mode != "BEEP" && mode != "CW") return;
+  if (AlarmSoundOf(mode) == AlarmSound::kSilent) return;
   if (!OpenSpeaker(s)) return;
   // Two forks, so that the player is nobody's child to wait for, and its own
   // session with the standard handles on /dev/null, so that it keeps no pipe

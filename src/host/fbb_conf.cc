@@ -51,10 +51,17 @@ long MillisecondsSince(const timespec& start) {
 
 enum class RunResult { kNotRun, kFailed, kOk };
 
-// Runs "program key" with its standard output on a pipe and waits for it
+// What "fbbgetconf KEY..." printed: one line a key, in their order.
+struct GetConfOutput {
+  char text[kMaxFbbKeys * (kMaxText + 1)];
+  std::size_t length = 0;
+};
+
+// Runs "program key..." with its standard output on a pipe and waits for it
 // at most kFbbGetConfMilliseconds; a child still running then is killed.
-// kOk when it ended with status 0; out gets the first line it printed.
-RunResult RunFbbGetConf(const char* program, bool search_path, std::string_view key, Text255& out) {
+// kOk when it ended with status 0; out gets what it printed.
+RunResult RunFbbGetConf(const char* program, bool search_path, const std::string_view* keys,
+                        int count, GetConfOutput& out) {
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return RunResult::kNotRun;
   posix_spawn_file_actions_t actions;
@@ -73,11 +80,15 @@ RunResult RunFbbGetConf(const char* program, bool search_path, std::string_view 
   posix_spawnattr_setpgroup(&attr, 0);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   char arg0[] = "fbbgetconf";
-  char arg1[kMaxText + 1];
-  const std::size_t key_length = key.size() < kMaxText ? key.size() : kMaxText;
-  std::memcpy(arg1, key.data(), key_length);
-  arg1[key_length] = '\0';
-  char* argv[] = {arg0, arg1, nullptr};
+  char args[kMaxFbbKeys][kMaxText + 1];
+  char* argv[kMaxFbbKeys + 2] = {arg0};
+  for (int i = 0; i < count; ++i) {
+    const std::size_t n = keys[i].size() < kMaxText ? keys[i].size() : kMaxText;
+    std::memcpy(args[i], keys[i].data(), n);
+    args[i][n] = '\0';
+    argv[i + 1] = args[i];
+  }
+  argv[count + 1] = nullptr;
   pid_t pid = -1;
   int error = search_path ? ::posix_spawnp(&pid, program, &actions, &attr, argv, environ)
                           : ::posix_spawn(&pid, program, &actions, &attr, argv, environ);
@@ -91,7 +102,7 @@ RunResult RunFbbGetConf(const char* program, bool search_path, std::string_view 
 
   timespec start;
   ::clock_gettime(CLOCK_MONOTONIC, &start);
-  char text[kMaxText + 1];
+  char* text = out.text;
   std::size_t got = 0;
   bool in_time = true;
   for (;;) {
@@ -109,7 +120,7 @@ RunResult RunFbbGetConf(const char* program, bool search_path, std::string_view 
     ssize_t n = ::read(pipe_fds[0], chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // the child closed its output
-    for (ssize_t i = 0; i < n && got < sizeof text; ++i) text[got++] = chunk[i];
+    for (ssize_t i = 0; i < n && got < sizeof out.text; ++i) text[got++] = chunk[i];
   }
   ::close(pipe_fds[0]);
 
@@ -128,10 +139,22 @@ RunResult RunFbbGetConf(const char* program, bool search_path, std::string_view 
     return RunResult::kFailed;
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return RunResult::kFailed;
-  std::string_view printed(text, got);
-  std::size_t lf = printed.find('\n');
-  Assign(out, lf == std::string_view::npos ? printed : printed.substr(0, lf));
+  out.length = got;
   return RunResult::kOk;
+}
+
+// The line-th line (from 0) of what fbbgetconf printed; false when it printed
+// fewer lines.
+bool PrintedLine(const GetConfOutput& out, int line, std::string_view* value) {
+  std::string_view rest(out.text, out.length);
+  for (int i = 0; i < line; ++i) {
+    const std::size_t lf = rest.find('\n');
+    if (lf == std::string_view::npos) return false;
+    rest.remove_prefix(lf + 1);
+  }
+  if (rest.empty() && line > 0) return false;
+  *value = rest.substr(0, rest.find('\n'));
+  return true;
 }
 
 }  // namespace
@@ -162,33 +185,53 @@ int ReadFbbConfKey(const char* path, std::string_view key, Text255& value, bool*
   return 0;
 }
 
-void FindFbbSetting(std::string_view key, FbbSetting& s) {
-  s = FbbSetting{};
+void FindFbbSettings(const std::string_view* keys, int count, FbbSetting* settings) {
+  if (count > kMaxFbbKeys) count = kMaxFbbKeys;
+  for (int i = 0; i < count; ++i) settings[i] = FbbSetting{};
   const char* named = std::getenv(kFbbConfOverride);
   if (named != nullptr && named[0] != '\0') {
-    s.from_override = true;
-    CopyPath(named, s.file);
-    s.error = ReadFbbConf(named, key, s);
+    for (int i = 0; i < count; ++i) {
+      settings[i].from_override = true;
+      CopyPath(named, settings[i].file);
+      settings[i].error = ReadFbbConf(named, keys[i], settings[i]);
+    }
     return;
   }
-  // The first fbbgetconf that can be started answers, or none does.
-  RunResult run = RunFbbGetConf("fbbgetconf", true, key, s.value);
-  if (run == RunResult::kNotRun) run = RunFbbGetConf("/usr/sbin/fbbgetconf", false, key, s.value);
+  // The first fbbgetconf that can be started answers for every key at
+  // once, or none does; it prints one line a key.
+  static GetConfOutput printed;
+  printed.length = 0;
+  RunResult run = RunFbbGetConf("fbbgetconf", true, keys, count, printed);
   if (run == RunResult::kNotRun) {
-    run = RunFbbGetConf("/usr/local/sbin/fbbgetconf", false, key, s.value);
+    run = RunFbbGetConf("/usr/sbin/fbbgetconf", false, keys, count, printed);
   }
-  s.fbbgetconf_ran = run != RunResult::kNotRun;
-  if (run == RunResult::kOk) {
-    s.source = FbbImportSource::kFbbGetConf;
-    s.has_value = true;
-    return;
+  if (run == RunResult::kNotRun) {
+    run = RunFbbGetConf("/usr/local/sbin/fbbgetconf", false, keys, count, printed);
   }
-  const char* fbbconf = std::getenv("FBBCONF");
-  const char* places[] = {fbbconf, "/etc/ax25/fbb/fbb.conf", "/etc/ax25/fbb.conf",
-                          "/usr/local/etc/ax25/fbb/fbb.conf", "/usr/local/etc/ax25/fbb.conf"};
-  for (const char* place : places) {
-    if (place != nullptr && place[0] != '\0' && ReadFbbConf(place, key, s) == 0) return;
+  std::string_view line;
+  bool answered = run == RunResult::kOk;
+  for (int i = 0; i < count && answered; ++i) answered = PrintedLine(printed, i, &line);
+  for (int i = 0; i < count; ++i) {
+    FbbSetting& s = settings[i];
+    s.fbbgetconf_ran = run != RunResult::kNotRun;
+    if (answered) {
+      PrintedLine(printed, i, &line);
+      Assign(s.value, line);
+      s.source = FbbImportSource::kFbbGetConf;
+      s.has_value = true;
+      continue;
+    }
+    const char* fbbconf = std::getenv("FBBCONF");
+    const char* places[] = {fbbconf, "/etc/ax25/fbb/fbb.conf", "/etc/ax25/fbb.conf",
+                            "/usr/local/etc/ax25/fbb/fbb.conf", "/usr/local/etc/ax25/fbb.conf"};
+    for (const char* place : places) {
+      if (place != nullptr && place[0] != '\0' && ReadFbbConf(place, keys[i], s) == 0) break;
+    }
   }
+}
+
+void FindFbbSetting(std::string_view key, FbbSetting& s) {
+  FindFbbSettings(&key, 1, &s);
 }
 
 }  // namespace msgsieve

@@ -65,6 +65,14 @@ struct FbbSetting {
 
 void FindFbbSetting(std::string_view key, FbbSetting& setting);
 
+// The most keys FindFbbSettings looks up at once.
+inline constexpr int kMaxFbbKeys = 8;
+
+// FindFbbSetting for count keys (at most kMaxFbbKeys) at once, with one
+// "fbbgetconf KEY..." for all of them (it prints one line a key; when it
+// fails, for an unknown key for one, each key is read from fbb.conf).
+void FindFbbSettings(const std::string_view* keys, int count, FbbSetting* settings);
+
 using FbbImportSetting = FbbSetting;
 inline void FindFbbImportSetting(FbbSetting& setting) {
   FindFbbSetting("import", setting);

@@ -20,7 +20,11 @@ namespace msgsieve {
 
 const char* FbbDirectory() {
   const char* dir = std::getenv("MSGSIEVE_FBB_DIR");
-  return (dir != nullptr && dir[0] != '\0') ? dir : MSGSIEVE_DEFAULT_FBB_DIR;
+  return (dir != nullptr && dir[0] != '\0') ? dir : BuiltInFbbDirectory();
+}
+
+const char* BuiltInFbbDirectory() {
+  return MSGSIEVE_DEFAULT_FBB_DIR;
 }
 
 bool FbbDirectoryFile(std::string_view name, char* out, std::size_t size) {

@@ -30,6 +30,9 @@ inline constexpr std::string_view kRLinesFileName = "c:\\FBB\\RLINES.TXT";
 
 // The FBB directory, without a trailing slash unless it is "/".
 const char* FbbDirectory();
+// The directory fixed at build time, which a run uses without
+// $MSGSIEVE_FBB_DIR.
+const char* BuiltInFbbDirectory();
 
 // The native path of the entry name in the FBB directory, spelled exactly
 // as given (no case lookup); false when it does not fit into out.

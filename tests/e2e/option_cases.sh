@@ -4,12 +4,22 @@
 # written with printf and here-documents, not with crlf or lines.
 #
 # --check cases read FBB's configuration from @CWD@/fbb.conf through
-# MSGSIEVE_FBB_CONF (env), so they do not depend on FBB being installed;
-# inputs that name the scratch directories are listed in tokens.
+# MSGSIEVE_FBB_CONF and the report run's settings from @CWD@/msgsieve.default
+# through MSGSIEVE_DEFAULTS (env), so they depend neither on FBB nor on
+# msgsieve being installed; inputs that name the scratch directories are
+# listed in tokens. They check for the user who runs them (--as @USER@):
+# without --as, root is judged as the FBB directory's owner and any other
+# caller as itself, which one expectation cannot hold for both.
 
-env_fbb_conf() { printf 'MSGSIEVE_FBB_CONF=@CWD@/fbb.conf\n' >"$case_dir/env"; }
+env_fbb_conf() {
+  printf 'MSGSIEVE_FBB_CONF=@CWD@/fbb.conf\nMSGSIEVE_DEFAULTS=@CWD@/msgsieve.default\n' >"$case_dir/env"
+}
 tokens() { printf '%s\n' "$@" >"$case_dir/tokens"; }
-fbb_conf() { printf '# FBB set-up file\ncallsign = QQ0ZZZ\nimport = %s\n' "$1" | keep cwd/fbb.conf; }
+fbb_conf() {  # import setting, and more lines
+  printf '# FBB set-up file\ncallsign = QQ0ZZZ.FRA.EU\nsysop = QQ0SYS\nimport = %s\n' "$1"
+  shift
+  [ $# = 0 ] || printf '%s\n' "$@"
+}
 
 # --- --help and --version ------------------------------------------------------
 
@@ -86,7 +96,13 @@ check_top() {  # line ends
   printf 'line ends: %s\n' "$1"
 }
 check_bottom() {  # FBB's import setting as shown, user line
-  printf "FBB's import setting: %s\nuser: %s\n" "$1" "${2:-@USER@ (the caller)}"
+  printf "FBB's import setting: %s\n" "$1"
+  printf "FBB's filter directory: none in @CWD@/fbb.conf (FBB takes its built-in default; m_filter not checked)\n"
+  printf "FBB's call: \"QQ0ZZZ.FRA.EU\" (callsign line of @CWD@/fbb.conf)\n"
+  printf "FBB's sysop: \"QQ0SYS\" (sysop line of @CWD@/fbb.conf)\n"
+  printf "FBB's users: not read (FBB's data directory is not known; recipients not compared with them)\n"
+  printf "report run's FBB directory: not known (@CWD@/msgsieve.default: No such file or directory; not compared)\n"
+  printf 'user: %s\n' "${2:-@USER@ (--as)}"
 }
 from_conf='(import line of @CWD@/fbb.conf)'
 good_values() {  # import path as shown
@@ -100,11 +116,11 @@ check_config() { config QQ0ZZZ "$1" OFF QQ0SYS HELDMAIL REPORT | keep fbb/MSGSIE
 # the caller may write everything; nothing is written, not even the import
 # file.
 new_case check-good
-args --check
+args --check --as @USER@
 env_fbb_conf
 tokens fbb/MSGSIEVE.CFG cwd/fbb.conf
 check_config @CWD@/mail.in
-fbb_conf @CWD@/mail.in
+fbb_conf @CWD@/mail.in | keep cwd/fbb.conf
 expect_exit 0
 {
   check_top 'CR LF'
@@ -113,15 +129,24 @@ expect_exit 0
   printf 'no problems found\n'
 } >"$case_dir/expect/stdout"
 
-# Without a configuration file.
+# Without a configuration file: the fix names the example of the build's
+# install (the test builds install to /usr/local).
+example_config=/usr/local/share/doc/msgsieve/examples/MSGSIEVE.CFG
 new_case check-missing
-args --check
+args --check --as @USER@
 env_fbb_conf
 expect_exit 1
 {
   printf 'FBB directory: @FBB@ (from MSGSIEVE_FBB_DIR)\nconfiguration: @FBB@/MSGSIEVE.CFG (missing)\n'
-  check_bottom 'not found (MSGSIEVE_FBB_CONF names @CWD@/fbb.conf: No such file or directory; not compared)'
-  printf 'problem: no configuration file @FBB@/MSGSIEVE.CFG: held messages bring no notice and no alarm, and /REPORT drops the held-mail log; fix: write one (man 5 msgsieve.cfg)\n'
+  for setting in "import setting|import|not compared" "filter directory|fdir|m_filter not checked" \
+    "call|callsign|not compared" "sysop|sysop|not compared"; do
+    IFS='|' read -r label key unused <<<"$setting"
+    printf "FBB's %s: not found (MSGSIEVE_FBB_CONF names @CWD@/fbb.conf: No such file or directory; %s)\n" "$label" "$unused"
+  done
+  printf "FBB's users: not read (FBB's data directory is not known; recipients not compared with them)\n"
+  printf "report run's FBB directory: not known (@CWD@/msgsieve.default: No such file or directory; not compared)\n"
+  printf 'user: @USER@ (--as)\n'
+  printf 'problem: no configuration file @FBB@/MSGSIEVE.CFG: held messages bring no notice and no alarm, and /REPORT drops the held-mail log; fix: write one (man 5 msgsieve.cfg), starting from the example: cp %s @FBB@/MSGSIEVE.CFG\n' "$example_config"
   printf '1 problem found\n'
 } >"$case_dir/expect/stdout"
 
@@ -131,30 +156,31 @@ no_report='problem: no recipient is marked REPORT: msgsieve /REPORT drops the he
 no_import='problem: no import path: hold notices and reports are not written to FBB'"'"'s import file; fix: put the path that fbbgetconf import prints on the second value line'
 
 # LF line ends: the whole file is one line, the BBS call its first six
-# characters, and nothing else has a value.
+# characters, and nothing else has a value; the problems that follow from
+# that alone are held back.
 new_case check-lf-only
-args --check
+args --check --as @USER@
 env_fbb_conf
 printf '%s\n' QQ0ZZZ mail.in OFF QQ0SYS HELDMAIL REPORT | keep fbb/MSGSIEVE.CFG
-fbb_conf /var/ax25/fbb/mail/mail.in
+fbb_conf /var/ax25/fbb/mail/mail.in | keep cwd/fbb.conf
 expect_exit 1
 {
   check_top 'LF only'
   printf 'BBS call: "QQ0ZZZ"\nimport path: ""\nalarm: "OFF" (silent)\n'
   printf 'recipient 1: "", notices "" (no), report "" (no)\n'
   check_bottom "\"/var/ax25/fbb/mail/mail.in\" $from_conf"
-  printf 'problem: the lines of @FBB@/MSGSIEVE.CFG end in LF alone, so msgsieve reads the whole file as one line; %s\n' "$fix_line_ends"
-  printf '%s\n' "$no_import" "$no_heldmail" "$no_report" '4 problems found'
+  printf 'problem: the lines of @FBB@/MSGSIEVE.CFG end in LF alone, so msgsieve reads the whole file as one line (the values are checked once the line ends are right); %s\n' "$fix_line_ends"
+  printf '1 problem found\n'
 } >"$case_dir/expect/stdout"
 
 # The LF fix run twice: CR CR LF. Every value is followed by an empty line,
 # so the values slide: the import path is empty, the alarm is "mail.in", and
 # the keywords land in the wrong lines.
 new_case check-line-ends-fixed-twice
-args --check
+args --check --as @USER@
 env_fbb_conf
 printf '%s\r\r\n' '# msgsieve' QQ0ZZZ mail.in OFF QQ0SYS HELDMAIL REPORT | keep fbb/MSGSIEVE.CFG
-fbb_conf /var/ax25/fbb/mail/mail.in
+fbb_conf /var/ax25/fbb/mail/mail.in | keep cwd/fbb.conf
 expect_exit 1
 {
   check_top 'mixed (7 CR LF, 7 CR alone, 0 LF alone)'
@@ -163,8 +189,8 @@ expect_exit 1
   printf 'recipient 2: "QQ0SYS", notices "" (no), report "HELDMAIL" (no)\n'
   printf 'recipient 3: "", notices "REPORT" (no), report "" (no)\n'
   check_bottom "\"/var/ax25/fbb/mail/mail.in\" $from_conf"
-  printf 'problem: the lines of @FBB@/MSGSIEVE.CFG end in mixed ways, and every line must end in CR LF: a lone LF ends no line, and a CR before CR LF makes an empty line of its own; %s\n' "$fix_line_ends"
-  printf '%s\n' "$no_import" "$no_heldmail" "$no_report" '4 problems found'
+  printf 'problem: the lines of @FBB@/MSGSIEVE.CFG end in mixed ways, and every line must end in CR LF: a lone LF ends no line, and a CR before CR LF makes an empty line of its own (the values are checked once the line ends are right); %s\n' "$fix_line_ends"
+  printf '1 problem found\n'
 } >"$case_dir/expect/stdout"
 
 not_fbbs() {  # import path, FBB's
@@ -174,11 +200,11 @@ not_fbbs() {  # import path, FBB's
 # Import path mistakes: a relative one, one cut at 50, a missing directory,
 # the wrong letter case beside FBB's mail.in, another file than FBB's.
 new_case check-import-relative
-args --check
+args --check --as @USER@
 env_fbb_conf
 tokens cwd/fbb.conf
 check_config mail.in
-fbb_conf @CWD@/mail.in
+fbb_conf @CWD@/mail.in | keep cwd/fbb.conf
 expect_exit 1
 {
   check_top 'CR LF'
@@ -192,11 +218,11 @@ expect_exit 1
 # @CWD@/ is 20 characters, the name 35: the path has 55 and loses the last 5.
 long_name=fbb-import-file-with-a-long-name.in
 new_case check-import-cut-at-50
-args --check
+args --check --as @USER@
 env_fbb_conf
 tokens fbb/MSGSIEVE.CFG cwd/fbb.conf
 check_config "@CWD@/$long_name"
-fbb_conf "@CWD@/$long_name"
+fbb_conf "@CWD@/$long_name" | keep cwd/fbb.conf
 expect_exit 1
 {
   check_top 'CR LF'
@@ -208,11 +234,11 @@ expect_exit 1
 } >"$case_dir/expect/stdout"
 
 new_case check-import-directory-missing
-args --check
+args --check --as @USER@
 env_fbb_conf
 tokens fbb/MSGSIEVE.CFG cwd/fbb.conf
 check_config @CWD@/mail/mail.in
-fbb_conf @CWD@/mail/mail.in
+fbb_conf @CWD@/mail/mail.in | keep cwd/fbb.conf
 expect_exit 1
 {
   check_top 'CR LF'
@@ -223,11 +249,11 @@ expect_exit 1
 } >"$case_dir/expect/stdout"
 
 new_case check-import-wrong-case
-args --check
+args --check --as @USER@
 env_fbb_conf
 tokens fbb/MSGSIEVE.CFG cwd/fbb.conf
 check_config @CWD@/Mail.In
-fbb_conf @CWD@/mail.in
+fbb_conf @CWD@/mail.in | keep cwd/fbb.conf
 import_earlier | keep cwd/mail.in
 expect_exit 1
 {
@@ -240,11 +266,11 @@ expect_exit 1
 } >"$case_dir/expect/stdout"
 
 new_case check-import-not-fbbs
-args --check
+args --check --as @USER@
 env_fbb_conf
 tokens fbb/MSGSIEVE.CFG
 check_config @CWD@/mail.in
-fbb_conf /var/ax25/fbb/mail/mail.in
+fbb_conf /var/ax25/fbb/mail/mail.in | keep cwd/fbb.conf
 expect_exit 1
 {
   check_top 'CR LF'
@@ -257,11 +283,11 @@ expect_exit 1
 # Calls: a BBS call with an SSID is cut to 6, a recipient's longer call
 # is lost in FBB; and the owner's call built into the program.
 new_case check-long-calls
-args --check
+args --check --as @USER@
 env_fbb_conf
 tokens fbb/MSGSIEVE.CFG cwd/fbb.conf
 config QQ0ZZZ-1 @CWD@/mail.in OFF QQ0SYS-15 HELDMAIL REPORT | keep fbb/MSGSIEVE.CFG
-fbb_conf @CWD@/mail.in
+fbb_conf @CWD@/mail.in | keep cwd/fbb.conf
 expect_exit 1
 {
   check_top 'CR LF'
@@ -274,11 +300,11 @@ expect_exit 1
 } >"$case_dir/expect/stdout"
 
 new_case check-owner-call
-args --check
+args --check --as @USER@
 env_fbb_conf
 tokens fbb/MSGSIEVE.CFG cwd/fbb.conf
 config QQ0AAA @CWD@/mail.in OFF QQ0SYS HELDMAIL REPORT | keep fbb/MSGSIEVE.CFG
-fbb_conf @CWD@/mail.in
+fbb_conf @CWD@/mail.in | keep cwd/fbb.conf
 expect_exit 1
 {
   check_top 'CR LF'
@@ -286,16 +312,17 @@ expect_exit 1
   printf 'recipient 1: "QQ0SYS", notices "HELDMAIL" (yes), report "REPORT" (yes)\n'
   check_bottom "\"@CWD@/mail.in\" $from_conf"
   printf 'problem: the BBS call is QQ0AAA, the owner'"'"'s call built into msgsieve: every summary carries the detail block, and MSGSIEVE.RPT and RLINES.TXT grow without limit; fix: put this board'"'"'s own call on the first value line\n'
-  printf '1 problem found\n'
+  printf 'problem: the BBS call "QQ0AAA" is not FBB'"'"'s call "QQ0ZZZ" (its callsign setting without the route): notices and reports come from a call that is not the board'"'"'s; fix: put "QQ0ZZZ" on the first value line\n'
+  printf '2 problems found\n'
 } >"$case_dir/expect/stdout"
 
 # Keywords that are meant but not exact ask for nothing.
 new_case check-no-heldmail-no-report
-args --check
+args --check --as @USER@
 env_fbb_conf
 tokens fbb/MSGSIEVE.CFG cwd/fbb.conf
 config QQ0ZZZ @CWD@/mail.in OFF QQ0SYS 'heldmail' 'Report ' | keep fbb/MSGSIEVE.CFG
-fbb_conf @CWD@/mail.in
+fbb_conf @CWD@/mail.in | keep cwd/fbb.conf
 expect_exit 1
 {
   check_top 'CR LF'
@@ -315,7 +342,7 @@ args --check --as nobody
 env_fbb_conf
 tokens fbb/MSGSIEVE.CFG cwd/fbb.conf
 check_config @CWD@/mail.in
-fbb_conf @CWD@/mail.in
+fbb_conf @CWD@/mail.in | keep cwd/fbb.conf
 expect_exit 1
 denied() {  # what, path, effect
   printf 'problem: the user nobody may not %s %s (no search permission on @ROOT@): %s; fix: let nobody write there (chown or chmod), or run FBB and the report as a user that may\n' "$@"
@@ -328,6 +355,64 @@ denied() {  # what, path, effect
   denied 'read the configuration' @FBB@/MSGSIEVE.CFG 'every filter run ends in run-time error 5'
   denied 'create files in' @CWD@ "msgsieve creates the import file and FBB's import lock there"
   printf '3 problems found\n'
+} >"$case_dir/expect/stdout"
+
+# The mistakes a glance misses: a keyword two edits off beside a right
+# group, a typo in a recipient's call that FBB's sysop setting shows, a UTF-8
+# byte order mark (the alarm, cut to 10, is the start of the scratch path
+# /tmp/mse2e.XXXXXX), and a report run set to another directory.
+new_case check-keyword-typo-beside-a-good-group
+args --check --as @USER@
+env_fbb_conf
+tokens fbb/MSGSIEVE.CFG cwd/fbb.conf
+config QQ0ZZZ @CWD@/mail.in BEEEP QQ0SYS HELDMAL REPROT QQ1XYZ HELDMAIL none | keep fbb/MSGSIEVE.CFG
+fbb_conf @CWD@/mail.in | keep cwd/fbb.conf
+expect_exit 1
+{
+  check_top 'CR LF'
+  printf 'BBS call: "QQ0ZZZ"\nimport path: "@CWD@/mail.in"\nalarm: "BEEEP" (silent)\n'
+  printf 'recipient 1: "QQ0SYS", notices "HELDMAL" (no), report "REPROT" (no)\n'
+  printf 'recipient 2: "QQ1XYZ", notices "HELDMAIL" (yes), report "none" (no)\n'
+  check_bottom "\"@CWD@/mail.in\" $from_conf"
+  printf 'problem: the alarm "BEEEP" is none of BEEP, CW and OFF (upper case, no blanks), so it is silent; fix: write BEEP, or OFF for none\n'
+  printf 'problem: recipient 1'"'"'s notice keyword "HELDMAL" is not HELDMAIL (upper case, no blanks), so it asks for nothing; fix: write HELDMAIL\n'
+  printf 'problem: recipient 1'"'"'s report keyword "REPROT" is not REPORT (upper case, no blanks), so it asks for nothing; fix: write REPORT\n'
+  printf '%s\n' "$no_report"
+  printf 'problem: recipient 2'"'"'s call "QQ1XYZ" is not FBB'"'"'s sysop "QQ0SYS" (FBB'"'"'s users were not read): FBB stores its notices and reports for a call nobody reads; fix: give the sysop'"'"'s call or a user'"'"'s\n'
+  printf '5 problems found\n'
+} >"$case_dir/expect/stdout"
+
+new_case check-byte-order-mark
+args --check --as @USER@
+env_fbb_conf
+tokens fbb/MSGSIEVE.CFG cwd/fbb.conf
+{ printf '\357\273\277'; config QQ0ZZZ @CWD@/mail.in OFF QQ0SYS HELDMAIL REPORT; } | keep fbb/MSGSIEVE.CFG
+fbb_conf @CWD@/mail.in | keep cwd/fbb.conf
+expect_exit 1
+{
+  check_top 'CR LF, after a UTF-8 byte order mark'
+  printf 'BBS call: "\\xef\\xbb\\xbf# m"\nimport path: "QQ0ZZZ"\nalarm: "/tmp/mse2e" (silent)\n'
+  printf 'recipient 1: "OFF", notices "QQ0SYS" (no), report "HELDMAIL" (no)\n'
+  printf 'recipient 2: "REPORT", notices "" (no), report "" (no)\n'
+  check_bottom "\"@CWD@/mail.in\" $from_conf"
+  printf 'problem: @FBB@/MSGSIEVE.CFG begins with a UTF-8 byte order mark (EF BB BF), which msgsieve reads as the first characters of the first line: a comment there is a value, and every later line moves one place (the values are checked once the mark is gone); fix: sed -i '"'"'1s/^\\xEF\\xBB\\xBF//'"'"' @FBB@/MSGSIEVE.CFG\n'
+  printf '1 problem found\n'
+} >"$case_dir/expect/stdout"
+
+new_case check-report-run-elsewhere
+args --check --as @USER@
+env_fbb_conf
+tokens fbb/MSGSIEVE.CFG cwd/fbb.conf
+check_config @CWD@/mail.in
+fbb_conf @CWD@/mail.in | keep cwd/fbb.conf
+printf '# msgsieve report\nMSGSIEVE_FBB_DIR=/var/lib/ax25/fbb/other\nMSGSIEVE_USER=\n' | keep cwd/msgsieve.default
+expect_exit 1
+{
+  check_top 'CR LF'
+  good_values @CWD@/mail.in
+  check_bottom "\"@CWD@/mail.in\" $from_conf" | sed 's|^report run.*|report run'"'"'s FBB directory: /var/lib/ax25/fbb/other (MSGSIEVE_FBB_DIR of @CWD@/msgsieve.default)|'
+  printf 'problem: the report run'"'"'s FBB directory /var/lib/ax25/fbb/other (MSGSIEVE_FBB_DIR of @CWD@/msgsieve.default) is not the directory checked here, @FBB@: /REPORT reads another held-mail log than the filter runs write; fix: set MSGSIEVE_FBB_DIR=@FBB@ in @CWD@/msgsieve.default\n'
+  printf '1 problem found\n'
 } >"$case_dir/expect/stdout"
 
 # --- --explain ---------------------------------------------------------------------

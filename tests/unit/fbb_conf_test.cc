@@ -81,5 +81,41 @@ TEST(FbbConfTest, OverrideFile) {
   ::unsetenv(kFbbConfOverride);
 }
 
+// Several keys with one fbbgetconf, which prints a line for each; when it
+// fails (it stops at an unknown key), every key is read from fbb.conf.
+TEST(FbbConfTest, SeveralKeysAtOnce) {
+  testing::ScratchDir dir;
+  ::unsetenv(kFbbConfOverride);
+  const std::string bin = dir.File("bin");
+  ::mkdir(bin.c_str(), 0755);
+  testing::WriteFile(bin + "/fbbgetconf",
+                     "#!/bin/sh\nfor k; do case $k in fdir) echo /usr/lib/fbb/filter ;; "
+                     "sysop) echo QQ0SYS ;; *) echo \"Unknown keyword $k\" >&2; exit 1 ;; "
+                     "esac; done\n");
+  ::chmod((bin + "/fbbgetconf").c_str(), 0755);
+  const char* old_path = std::getenv("PATH");
+  const std::string saved = old_path != nullptr ? old_path : "";
+  ::setenv("PATH", (bin + ":" + saved).c_str(), 1);
+  testing::WriteFile(dir.File("fbb.conf"), "fdir = /from/file\nsysop = QQ9FIL\n");
+  ::setenv("FBBCONF", dir.File("fbb.conf").c_str(), 1);
+
+  const std::string_view known[] = {"fdir", "sysop"};
+  FbbSetting got[2];
+  FindFbbSettings(known, 2, got);
+  EXPECT_EQ(got[0].source, FbbImportSource::kFbbGetConf);
+  EXPECT_EQ(got[0].value.View(), "/usr/lib/fbb/filter");
+  EXPECT_EQ(got[1].value.View(), "QQ0SYS");
+
+  const std::string_view some_unknown[] = {"sysop", "nosuch"};
+  FindFbbSettings(some_unknown, 2, got);
+  EXPECT_EQ(got[0].source, FbbImportSource::kFile);
+  EXPECT_EQ(got[0].value.View(), "QQ9FIL");
+  EXPECT_EQ(got[1].source, FbbImportSource::kFile);
+  EXPECT_FALSE(got[1].has_value);
+
+  ::setenv("PATH", saved.c_str(), 1);
+  ::unsetenv("FBBCONF");
+}
+
 }  // namespace
 }  // namespace msgsieve

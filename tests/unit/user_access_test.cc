@@ -52,7 +52,7 @@ TEST(UserAccessTest, ModePermits) {
 }
 
 TEST(UserAccessTest, PasswdAndGroupLines) {
-  std::string_view name, members;
+  std::string_view name;
   uid_t uid = 1;
   gid_t gid = 1;
   EXPECT_TRUE(ParsePasswdLine("fbb:x:1000:1001:FBB,,,:/var/ax25:/bin/sh", &name, &uid, &gid));
@@ -64,22 +64,38 @@ TEST(UserAccessTest, PasswdAndGroupLines) {
   for (const char* bad : {"", "# comment", "fbb:x:1000", "fbb:x:10a0:1:", ":x:1:1:", "+::::"}) {
     EXPECT_FALSE(ParsePasswdLine(bad, &name, &uid, &gid)) << bad;
   }
-
-  EXPECT_TRUE(ParseGroupLine("dialout:x:20:fbb,pi", &gid, &members));
-  EXPECT_EQ(gid, 20u);
-  EXPECT_EQ(members, "fbb,pi");
-  EXPECT_TRUE(ParseGroupLine("fbb:x:1001:", &gid, &members));
-  EXPECT_EQ(members, "");
-  EXPECT_TRUE(ParseGroupLine("old:x:30", &gid, &members));
-  EXPECT_EQ(members, "");
-  EXPECT_FALSE(ParseGroupLine("broken:x:", &gid, &members));
-
-  EXPECT_TRUE(IsGroupMember("fbb,pi", "fbb"));
-  EXPECT_TRUE(IsGroupMember("fbb,pi", "pi"));
-  EXPECT_FALSE(IsGroupMember("fbbx,pi", "fbb"));
-  EXPECT_FALSE(IsGroupMember("", "fbb"));
 }
 
+// A group line taken byte by byte: its group when it names the user.
+bool GroupOf(std::string_view line, std::string_view name, gid_t* gid) {
+  GroupLineScan scan;
+  StartGroupLine(scan);
+  for (char c : line) TakeGroupByte(scan, c, name);
+  const bool member = EndGroupLine(scan, name);
+  *gid = scan.gid;
+  return member;
+}
+
+TEST(UserAccessTest, GroupLines) {
+  gid_t gid = 0;
+  EXPECT_TRUE(GroupOf("dialout:x:20:fbb,pi", "fbb", &gid));
+  EXPECT_EQ(gid, 20u);
+  EXPECT_TRUE(GroupOf("dialout:x:20:fbb,pi", "pi", &gid));
+  EXPECT_FALSE(GroupOf("dialout:x:20:fbbx,pi", "fbb", &gid));
+  EXPECT_FALSE(GroupOf("dialout:x:20:fb,pi", "fbb", &gid));
+  EXPECT_FALSE(GroupOf("fbb:x:1001:", "fbb", &gid));
+  EXPECT_FALSE(GroupOf("old:x:30", "fbb", &gid));
+  EXPECT_FALSE(GroupOf("broken:x::fbb", "fbb", &gid));
+  EXPECT_FALSE(GroupOf(":x:20:fbb", "fbb", &gid));
+  EXPECT_FALSE(GroupOf("bad:x:2a:fbb", "fbb", &gid));
+  EXPECT_FALSE(GroupOf("dialout:x:20:fbb", "", &gid));
+  // A member list of any length: the user at the end of a 10,000-byte line.
+  std::string members;
+  for (int i = 0; members.size() < 10000; ++i) members += "user" + std::to_string(i) + ",";
+  EXPECT_TRUE(GroupOf("big:x:4242:" + members + "fbb", "fbb", &gid));
+  EXPECT_EQ(gid, 4242u);
+  EXPECT_FALSE(GroupOf("big:x:4242:" + members + "fbbb", "fbb", &gid));
+}
 // root is in every passwd; nobody in Debian's.
 TEST(UserAccessTest, LookUpUser) {
   UserIds u;
