@@ -484,7 +484,7 @@ int FileSize(std::string_view path, std::int64_t* size) {
   if (!NativePath(path, p, sizeof p)) return ErrnoToCode(ENAMETOOLONG, nullptr);
   int fd;
   for (;;) {
-    fd = ::open(p, O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    fd = ::open(p, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd >= 0) break;
     if (errno != EINTR) return NoteFailure(ErrnoToCode(errno, p), IoVerb::kSize, p);
   }

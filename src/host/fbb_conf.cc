@@ -183,6 +183,10 @@ void FindFbbSetting(std::string_view key, FbbSetting& s) {
     s.has_value = true;
     return;
   }
+  ReadFirstFbbConf(key, s);
+}
+
+void ReadFirstFbbConf(std::string_view key, FbbSetting& s) {
   const char* fbbconf = std::getenv("FBBCONF");
   const char* places[] = {fbbconf, "/etc/ax25/fbb/fbb.conf", "/etc/ax25/fbb.conf",
                           "/usr/local/etc/ax25/fbb/fbb.conf", "/usr/local/etc/ax25/fbb.conf"};

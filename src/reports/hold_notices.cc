@@ -5,6 +5,7 @@
 #include "host/file_exists.h"
 #include "host/product.h"
 #include "host/run_lock.h"
+#include "reports/notice_subject.h"
 #include "reports/summary.h"
 
 namespace msgsieve {
@@ -24,13 +25,14 @@ void CopyMessage(std::string_view path, TextFile& copy, Text255& line, TextFile&
 }
 
 // Lines 1 to 7 of one notice: framing, subject, banner, reasons.
-void WriteNoticeHead(const MessageParams& p, const Verdict& v, std::string_view bbs_call,
+void WriteNoticeHead(const Verdict& v, std::string_view bbs_call, std::string_view subject,
                      TextFile& out, const NoticeEntry& entry) {
-  BeginImportMessage(out, entry.To, bbs_call, Concat("HOLD: Nr ", p.MailNr), kWrite);
+  BeginImportMessage(out, entry.To, bbs_call, subject, kWrite);
   EndRunOnError(WriteLine(out, ""), kWrite);
   EndRunOnError(WriteLine(out, kBannerLine), kWrite);
   EndRunOnError(WriteLine(out, ""), kWrite);
-  for (int k = 1; k <= v.Errors.ErrorCount; ++k) EndRunOnError(WriteLine(out, Slot(v, k).Text), kWrite);
+  for (int k = 1; k <= v.Errors.ErrorCount; ++k)
+    EndRunOnError(WriteLine(out, Slot(v, k).Text), kWrite);
   EndRunOnError(WriteLine(out, ""), kWrite);
 }
 
@@ -56,17 +58,21 @@ void EndImportMessage(TextFile& out, CheckSite site) {
 }
 
 void WriteHoldNotices(const MessageParams& p, const MessageAnalysis& a, const FilterConfig& config,
-                      const NoticeEntry* entries, int count, ReportRow& row, RunChannels& io) {
+                      const NoticeEntry* entries, int count, ReportRow& row, RunChannels& io,
+                      std::string_view title) {
   TextFile& out = io.WorkFile;
+  // The row holds the reason tags of the console summary already.
+  const NoticeSubjectText subject = NoticeSubject(p, row.Errors, title);
   // A report run of ours killed while it wrote may have left its lock and an
   // unfinished message: mend the import file before appending to it.
   EndRunOnError(ClearDeadImportLock(config.ImportPath), CheckSite::kNoticeMend);
   Bind(out, config.ImportPath);
-  EndRunOnError(FileExists(config.ImportPath) ? OpenAppend(out) : Create(out), CheckSite::kNoticeOpen);
+  EndRunOnError(FileExists(config.ImportPath) ? OpenAppend(out) : Create(out),
+                CheckSite::kNoticeOpen);
   for (int i = 0; i < count; ++i) {
     const NoticeEntry& entry = entries[i];
     if (!Equal(entry.HeldKeyword, kHeldKeyword)) continue;
-    WriteNoticeHead(p, a.verdict, config.BbsCall, out, entry);
+    WriteNoticeHead(a.verdict, config.BbsCall, subject, out, entry);
     WriteSummary(p, a, config.BbsCall, &entry, row, out, kWrite);
     if (Equal(entry.To, kOwnerCall)) CopyMessage(p.Path, io.CopyFile, io.LineBuffer, out);
     EndImportMessage(out, kWrite);
@@ -75,7 +81,7 @@ void WriteHoldNotices(const MessageParams& p, const MessageAnalysis& a, const Fi
 }
 
 void SendHoldNotices(const MessageParams& p, const MessageAnalysis& a, FilterConfig& c,
-                     ReportRow& row, RunChannels& io) {
+                     ReportRow& row, RunChannels& io, std::string_view title) {
   if (!c.WantHeldNotice) {
     if (!SendsDefaultNotice(c)) return;
     NoticeEntry& only = c.Entries[0];
@@ -83,7 +89,7 @@ void SendHoldNotices(const MessageParams& p, const MessageAnalysis& a, FilterCon
     Assign(only.HeldKeyword, kHeldKeyword);
     c.EntryCount = 1;
   }
-  WriteHoldNotices(p, a, c, c.Entries, c.EntryCount, row, io);
+  WriteHoldNotices(p, a, c, c.Entries, c.EntryCount, row, io, title);
 }
 
 }  // namespace msgsieve

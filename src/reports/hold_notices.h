@@ -13,13 +13,13 @@
 #include <string_view>
 
 #include "analysis/mail_stats.h"
+#include "base/io_error.h"
+#include "base/text_file.h"
 #include "config/filter_config.h"
 #include "config/notice_recipients.h"
 #include "host/fbb_host.h"
-#include "base/io_error.h"
 #include "host/message_params.h"
 #include "host/run_channels.h"
-#include "base/text_file.h"
 #include "reports/report_row.h"
 
 namespace msgsieve {
@@ -33,16 +33,19 @@ void EndImportMessage(TextFile& out, CheckSite site);
 
 // The hold notices of a held message: to the configured "HELDMAIL" entries,
 // or on the default notice boards to the owner alone (entry 1 of config is
-// made that entry); elsewhere none.
+// made that entry); elsewhere none. title is the title FBB gave the message,
+// empty when it is not known; the subject names the message
+// (reports/notice_subject.h).
 void SendHoldNotices(const MessageParams& params, const MessageAnalysis& analysis,
-                     FilterConfig& config, ReportRow& row, RunChannels& io);
+                     FilterConfig& config, ReportRow& row, RunChannels& io,
+                     std::string_view title = {});
 
 // Appends the notices for entries[0, count) with "HELDMAIL" to the import
 // file of config, through io.WorkFile (the message copy through io.CopyFile
 // and io.LineBuffer).
 void WriteHoldNotices(const MessageParams& params, const MessageAnalysis& analysis,
                       const FilterConfig& config, const NoticeEntry* entries, int count,
-                      ReportRow& row, RunChannels& io);
+                      ReportRow& row, RunChannels& io, std::string_view title = {});
 
 }  // namespace msgsieve
 

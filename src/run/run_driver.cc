@@ -2,11 +2,12 @@
 
 #include "analysis/analyse_message.h"
 #include "analysis/hold_rules.h"
+#include "base/io_error.h"
 #include "config/read_config.h"
 #include "console/alarm.h"
 #include "console/usage.h"
+#include "host/fbb_dirmes.h"
 #include "host/fbb_host.h"
-#include "base/io_error.h"
 #include "host/run_lock.h"
 #include "reports/held_log.h"
 #include "reports/held_report.h"
@@ -29,7 +30,12 @@ int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
 
   FillMessageParams(rs.command_line, rs.params);
   const bool report_run = Equal(rs.params.Path, kReportSwitch);
-  if (!report_run) UseConsole(kStandardError);
+  if (!report_run) {
+    UseConsole(kStandardError);
+    // FBB reads the exit status of a filter run as its verdict: a failure
+    // must not archive, kill or hold the message by its number.
+    SetRunTimeErrorsAccepted(kFirstFbbVerdictError, kLastFbbVerdictError);
+  }
   InitVerdict(rs.analysis.verdict);
   const ConfigFileFacts config_facts = ReadConfig(rs.io.WorkFile, rs.io.LineBuffer, rs.config);
   if (report_run) {
@@ -55,9 +61,13 @@ int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
   int run_lock = -1;
   EndRunOnError(LockRuns(kFilterRunLockWaitSeconds, &run_lock), CheckSite::kHeldLogLock);
   AppendHeldLog(rs.params, rs.analysis, rs.row, rs.io.WorkFile);
-  SendHoldNotices(rs.params, rs.analysis, rs.config, rs.row, rs.io);
+  // The title FBB gave the message, from the header FBB wrote for this
+  // filter call: only a held message needs it.
+  FbbTitle title;
+  FindHeldTitle(rs.params.Type, rs.params.From, rs.params.Recipient, title);
+  SendHoldNotices(rs.params, rs.analysis, rs.config, rs.row, rs.io, title);
   UnlockRuns(run_lock);
-  WarnHeld(rs.params, rs.analysis, rs.row);
+  WarnHeld(rs.params, rs.analysis, rs.row, title);
   PlayAlarm(rs.speaker, rs.config.AlarmMode);
   return kExitHold;
 }
