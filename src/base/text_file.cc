@@ -490,6 +490,8 @@ int FileSize(std::string_view path, std::int64_t* size) {
   }
   struct stat st;
   int code = ::fstat(fd, &st) == 0 ? kIoOk : ErrnoToCode(errno, nullptr);
+  // A directory opens for reading, but it is no message.
+  if (code == kIoOk && S_ISDIR(st.st_mode)) code = ErrnoToCode(EISDIR, nullptr);
   if (code == kIoOk) *size = static_cast<std::int64_t>(st.st_size);
   if (::close(fd) != 0 && code == kIoOk && errno != EINTR) code = ErrnoToCode(errno, nullptr);
   return NoteFailure(code, IoVerb::kSize, p);

@@ -6,6 +6,7 @@
 #include "host/product.h"
 #include "host/run_lock.h"
 #include "reports/notice_subject.h"
+#include "reports/report_row.h"
 #include "reports/summary.h"
 
 namespace msgsieve {
@@ -61,7 +62,9 @@ void WriteHoldNotices(const MessageParams& p, const MessageAnalysis& a, const Fi
                       const NoticeEntry* entries, int count, ReportRow& row, RunChannels& io,
                       std::string_view title) {
   TextFile& out = io.WorkFile;
-  // The row holds the reason tags of the console summary already.
+  // The subject's tags are the summary row's Errors column, as each
+  // notice's summary fills it again.
+  FillReportRow(p, a, row);
   const NoticeSubjectText subject = NoticeSubject(p, row.Errors, title);
   // A report run of ours killed while it wrote may have left its lock and an
   // unfinished message: mend the import file before appending to it.
