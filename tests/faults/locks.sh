@@ -270,12 +270,12 @@ part_mend() {
       run held -- m.mes B QQ9ZZZ ALL 0
       [ "$code" = 3 ] || fail "filter: the held run ended with $code"
       [ ! -e "$dir/work/mail.lck" ] || fail "filter: the killed run's lock is still there"
-      expect_messages "$dir/work/mail.in" "Earlier message,HOLD: Nr  rows"
+      expect_messages "$dir/work/mail.in" "Earlier message,HOLD: B QQ9ZZZ > ALL: Garbage rows"
     fi
     run report -- /REPORT
     [ "$code" = 0 ] || fail "$next: the report run ended with $code: $(cat "$dir/report.out")"
     if [ $next = filter ]; then
-      expect_messages "$dir/work/mail.in" "Earlier message,HOLD: Nr ,HELD Mail Report rows 101 102 103"
+      expect_messages "$dir/work/mail.in" "Earlier message,HOLD: B QQ9ZZZ > ALL: Garbage,HELD Mail Report rows 101 102 103"
     else
       expect_messages "$dir/work/mail.in" "$kReported"
     fi
