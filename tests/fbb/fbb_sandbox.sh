@@ -171,16 +171,43 @@ fbb_install_msgsieve() {
     return 1
   fi
   mkdir -p "$dir" || return 1
+  mkdir -p "$dir/record0" || return 1
   cat > "$FDIR/m_filter" <<EOF
 #!/bin/sh
 # FBB runs its filter with its own environment: name msgsieve's FBB directory.
 MSGSIEVE_FBB_DIR='$dir'
 export MSGSIEVE_FBB_DIR
+# The test's recorder: record 0 of FBB's dirmes.sys as it stands for this
+# call, with the call's arguments (fbb_record0 reads them).
+r='$dir/record0/'\$(date +%s%N)
+head -c 222 '$VAR/dirmes.sys' > "\$r.bin" 2>/dev/null
+printf '%s\\n' "\$*" > "\$r.args"
 exec '$bin' "\$@"
 EOF
   chmod 755 "$FDIR/m_filter" &&
     printf '%s\r\n' "# msgsieve for the FBB integration test" "$BBSCALL" "$MAILIN" OFF \
       "$owner" HELDMAIL - "$SYSOPCALL" - REPORT > "$dir/MSGSIEVE.CFG"
+}
+
+# fbb_record0 dir: every record 0 of dirmes.sys that the recorder in front
+# of the filter copied, one line each: the call's arguments, then the record
+# as FBB 7.0.11 on 64-bit Linux lays it out (type byte, number, sender,
+# recipient, BID, title).
+fbb_record0() {
+  local f bin
+  for f in "$1"/record0/*.args; do
+    [ -e "$f" ] || continue
+    bin=${f%.args}.bin
+    printf '%s: ' "$(cat "$f")"
+    if [ "$(stat -c %s "$bin" 2>/dev/null)" != 222 ]; then
+      echo "no record 0"
+      continue
+    fi
+    text() { dd if="$bin" bs=1 skip="$1" count="$2" 2>/dev/null | tr '\000' '\n' | head -n 1; }
+    printf 'type %d, number %d, from "%s", to "%s", BID "%s", title "%s"\n' \
+      "$(od -An -tu1 -j0 -N1 "$bin")" "$(od -An -td8 -j2 -N8 "$bin")" "$(text 74 7)" \
+      "$(text 81 7)" "$(text 88 13)" "$(text 101 61)"
+  done
 }
 
 # The first run of xfbbd creates its data files, asking Y/N for each; it
