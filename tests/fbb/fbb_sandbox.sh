@@ -210,6 +210,18 @@ fbb_record0() {
   done
 }
 
+# fbb_titles: "number|title" for every message record of the board's
+# dirmes.sys (FBB 7.0.11 on 64-bit Linux: 222 bytes a record, record 0 the
+# header of the message last filtered), whole: FBB's list cuts titles short.
+fbb_titles() {
+  local f=$VAR/dirmes.sys size i
+  size=$(stat -c %s "$f" 2>/dev/null) || return 1
+  for ((i = 222; i + 222 <= size; i += 222)); do
+    printf '%d|%s\n' "$(od -An -td8 -j$((i + 2)) -N8 "$f")" \
+      "$(dd if="$f" bs=1 skip=$((i + 101)) count=61 2>/dev/null | tr '\000' '\n' | head -n 1)"
+  done
+}
+
 # The first run of xfbbd creates its data files, asking Y/N for each; it
 # ends with 2 when the configuration is accepted.
 fbb_initialise() {
@@ -395,7 +407,7 @@ stored_text() { printf '%s/mail%d/m_%06d.mes\n' "$MAILDIR" $(($1 % 10)) "$1"; }
 # exactly one. It reads FBB's message list from $WORK/messages.txt.
 stored_notice() {
   local n f found=
-  for n in $(grep "|$OWNER|$BBSCALL|HOLD: Nr" "$WORK/messages.txt" | cut -d'|' -f1); do
+  for n in $(grep "|$OWNER|$BBSCALL|HOLD: " "$WORK/messages.txt" | cut -d'|' -f1); do
     f=$(stored_text "$n")
     grep -qa "^From\.*: $1"$'\r'"\$" "$f" && found="$found $f"
   done

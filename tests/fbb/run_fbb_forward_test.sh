@@ -196,9 +196,16 @@ for c in QQ0SWP QQ0GAR; do
 done
 check "A stores two hold notices, to $OWNER from $ACALL" \
   test "$(grep -c "|$OWNER|$ACALL|HOLD: " "$WORK/messages.txt")" = 2
-# The notice's subject names the held bulletin in A's list, with the title
+# The notice's subject names the held bulletin (its record in A's
+# dirmes.sys; the list cuts it short), with the title
 # that A gave it (record 0 of A's dirmes.sys while the filter ran).
-subject_listed() { cut -d'|' -f3- "$WORK/messages.txt" | grep -qxF "$OWNER|$ACALL|$1"; }
+subject_listed() {
+  local n
+  for n in $(grep "|$OWNER|$ACALL|HOLD: " "$WORK/messages.txt" | cut -d'|' -f1); do
+    fbb_titles | grep -qxF "$n|$1" && return 0
+  done
+  return 1
+}
 check "notice for QQ0SWP: its subject names it with its title" \
   subject_listed "HOLD: B QQ0SWP > ALL: BID: Swapped BID $MODE"
 check "notice for QQ0GAR: its subject names it with its title" \

@@ -178,11 +178,18 @@ listed() { grep -q "$1" "$WORK/messages.txt"; } # listed "|to|from|subject-regex
 check "console: the clean bulletin is stored" listed "|ALL|QQ0CLN|Club meeting$"
 check "console: eight hold notices stored, to $OWNER from $BBSCALL" \
   test "$(grep -c "|$OWNER|$BBSCALL|HOLD: " "$WORK/messages.txt")" = 8
-# Each notice's subject names its message in FBB's list: type, sender,
+# Each notice's subject names its message (FBB's list shows its start, its
+# record in dirmes.sys all of it): type, sender,
 # recipient and reasons, and the title FBB gave it (from record 0 of its
 # dirmes.sys) when FBB ran the filter; the test's own runs of m_filter for
 # the forwarded files have no header of theirs there.
-subject_listed() { cut -d'|' -f3- "$WORK/messages.txt" | grep -qxF "$OWNER|$BBSCALL|$1"; }
+subject_listed() {
+  local n
+  for n in $(grep "|$OWNER|$BBSCALL|HOLD: " "$WORK/messages.txt" | cut -d'|' -f1); do
+    fbb_titles | grep -qxF "$n|$1" && return 0
+  done
+  return 1
+}
 while IFS='|' read -r c subject; do
   check "notice for $c: its subject in FBB's list is \"$subject\"" subject_listed "$subject"
 done <<EOF
