@@ -55,16 +55,17 @@ int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
   if (owner) AppendSummaryFile(rs.params, rs.analysis, rs.config.BbsCall, rs.row, rs.io.WorkFile);
   if (rs.analysis.verdict.ExitCode == kExitAccept) return kExitAccept;
 
+  // The title FBB gave the message, from the header FBB wrote for this
+  // filter call: only a held message needs it.
+  FbbTitle title;
+  FindHeldTitle(rs.params.Type, rs.params.From, rs.params.Recipient, title);
+
   // FBB waits for this run with the whole board standing still: the wait for
   // another run of ours is bounded, and ends in run-time error 032 before
   // the record is written (the hold stands).
   int run_lock = -1;
   EndRunOnError(LockRuns(kFilterRunLockWaitSeconds, &run_lock), CheckSite::kHeldLogLock);
   AppendHeldLog(rs.params, rs.analysis, rs.row, rs.io.WorkFile);
-  // The title FBB gave the message, from the header FBB wrote for this
-  // filter call: only a held message needs it.
-  FbbTitle title;
-  FindHeldTitle(rs.params.Type, rs.params.From, rs.params.Recipient, title);
   SendHoldNotices(rs.params, rs.analysis, rs.config, rs.row, rs.io, title);
   UnlockRuns(run_lock);
   WarnHeld(rs.params, rs.analysis, rs.row, title);
