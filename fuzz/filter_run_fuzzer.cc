@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     msgsieve::AppendHeldLog(rs->params, rs->analysis, rs->row, rs->io.WorkFile);
     notices_start = ::lseek(1, 0, SEEK_CUR);
-    msgsieve::SendHoldNotices(rs->params, rs->analysis, rs->config, rs->row, rs->io);
+    { msgsieve::ImportLock lock; msgsieve::SendHoldNotices(rs->params, rs->analysis, rs->config, msgsieve::kIoOk, lock, rs->row, rs->io); }
   }
 
   const std::string written = config.to_stdout ? fuzz::ReadBytes(stdout_path).substr(notices_start)

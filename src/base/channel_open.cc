@@ -227,12 +227,14 @@ int FileSize(std::string_view path, std::int64_t* size) {
   if (!NativePath(path, p, sizeof p)) return ErrnoToCode(ENAMETOOLONG, nullptr);
   int fd;
   for (;;) {
-    fd = ::open(p, O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    fd = ::open(p, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd >= 0) break;
     if (errno != EINTR) return NoteFailure(ErrnoToCode(errno, p), IoVerb::kSize, p);
   }
   struct stat st;
   int code = ::fstat(fd, &st) == 0 ? kIoOk : ErrnoToCode(errno, nullptr);
+  // A directory opens for reading, but it is no message.
+  if (code == kIoOk && S_ISDIR(st.st_mode)) code = ErrnoToCode(EISDIR, nullptr);
   if (code == kIoOk) *size = static_cast<std::int64_t>(st.st_size);
   if (::close(fd) != 0 && code == kIoOk && errno != EINTR) code = ErrnoToCode(errno, nullptr);
   return NoteFailure(code, IoVerb::kSize, p);

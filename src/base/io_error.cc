@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "base/stderr_line.h"
 
 namespace msgsieve {
 
@@ -34,6 +35,9 @@ volatile std::uint64_t held_lock_inode = 0;
 
 // The exit code of a run-time error when it is not the error number.
 int error_exit_code = 0;
+// Error numbers that end the run with 0 instead (none while low > high).
+int accept_low = 1;
+int accept_high = 0;
 
 // The errno that ErrnoToCode last mapped, with the code it gave.
 int mapped_errno = 0;
@@ -43,7 +47,7 @@ int mapped_code = 0;
 struct Failure {
   int code = 0;
   IoVerb verb = IoVerb::kNone;
-  int error_number = 0;  // 0: reason or the meaning of the code
+  int error_number = 0;   // 0: reason or the meaning of the code
   char reason[128] = {};  // a text of the program's own
   char path[kMaxPath] = {};
 };
@@ -160,6 +164,16 @@ void SetRunTimeErrorExitCode(int exit_code) {
   error_exit_code = exit_code;
 }
 
+void SetRunTimeErrorsAccepted(int low, int high) {
+  accept_low = low;
+  accept_high = high;
+}
+
+int RunTimeErrorExitCode(int code) {
+  if (error_exit_code != 0) return error_exit_code;
+  return code >= accept_low && code <= accept_high ? 0 : code;
+}
+
 int NoteFailure(int code, IoVerb verb, const char* path, const char* reason) {
   if (code == kIoOk) return code;
   noted.code = code;
@@ -183,9 +197,12 @@ int FormatDiagnostic(int code, char* out, int size) {
                                                         : CodeMeaning(code);
   int n;
   if (known && noted.verb != IoVerb::kNone) {
+    // The path comes from outside: escaped, so that the line stays one line.
+    static char path[kMaxPath * 4];
+    EscapeField(noted.path, path, sizeof path);
     n = std::snprintf(out, static_cast<std::size_t>(size),
                       "msgsieve: cannot %s %s: %s (run-time error %03d)\n", VerbText(noted.verb),
-                      noted.path, reason, code);
+                      path, reason, code);
   } else {
     n = std::snprintf(out, static_cast<std::size_t>(size), "msgsieve: %s (run-time error %03d)\n",
                       reason, code);
@@ -201,9 +218,9 @@ void RunTimeError(int code, CheckSite site) {
   RemoveHeldLockFile();
   char line[kRunTimeErrorLineSize];
   WriteAllTo(ConsoleFd(), line, FormatRunTimeError(code, site, line));
-  static char diagnostic[kMaxPath + 256];
+  static char diagnostic[kMaxPath * 4 + 256];
   WriteAllTo(2, diagnostic, FormatDiagnostic(code, diagnostic, sizeof diagnostic));
-  ::_exit(error_exit_code != 0 ? error_exit_code : code);
+  ::_exit(RunTimeErrorExitCode(code));
 }
 
 namespace {

@@ -138,6 +138,15 @@ int FormatDiagnostic(int code, char* out, int size);
 // asked to hold rather than storing it. 0 turns it off.
 void SetRunTimeErrorExitCode(int exit_code);
 
+// Error numbers from low to high end the run with 0 instead of the number
+// (unless SetRunTimeErrorExitCode gave a code of its own): a caller that
+// reads some exit codes as orders, as FBB reads those of its filter, gets
+// no order from a failure. low > high turns it off.
+void SetRunTimeErrorsAccepted(int low, int high);
+
+// The exit code that a run-time error with code ends the run with.
+int RunTimeErrorExitCode(int code);
+
 // Does nothing for kIoOk; ends the run with the report otherwise.
 inline void EndRunOnError(int code, CheckSite site) {
   if (code != kIoOk) RunTimeError(code, site);

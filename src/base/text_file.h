@@ -167,8 +167,9 @@ int NoteChannelFailure(const TextFile& f, int code, IoVerb verb);
 // Deletes the file the closed channel is bound to; a missing file is code 2.
 int EraseFile(TextFile& f);
 
-// Size in bytes of the file at path, through an open for reading
-// and writing: a file that cannot be opened for writing fails.
+// Size in bytes of the file at path, through an open for reading only (the
+// message file is only read: a message the run may read but not write is
+// judged like any other).
 int FileSize(std::string_view path, std::int64_t* size);
 
 }  // namespace msgsieve

@@ -221,12 +221,16 @@ void FindFbbSettings(const std::string_view* keys, int count, FbbSetting* settin
       s.has_value = true;
       continue;
     }
-    const char* fbbconf = std::getenv("FBBCONF");
-    const char* places[] = {fbbconf, "/etc/ax25/fbb/fbb.conf", "/etc/ax25/fbb.conf",
-                            "/usr/local/etc/ax25/fbb/fbb.conf", "/usr/local/etc/ax25/fbb.conf"};
-    for (const char* place : places) {
-      if (place != nullptr && place[0] != '\0' && ReadFbbConf(place, keys[i], s) == 0) break;
-    }
+    ReadFirstFbbConf(keys[i], s);
+  }
+}
+
+void ReadFirstFbbConf(std::string_view key, FbbSetting& s) {
+  const char* fbbconf = std::getenv("FBBCONF");
+  const char* places[] = {fbbconf, "/etc/ax25/fbb/fbb.conf", "/etc/ax25/fbb.conf",
+                          "/usr/local/etc/ax25/fbb/fbb.conf", "/usr/local/etc/ax25/fbb.conf"};
+  for (const char* place : places) {
+    if (place != nullptr && place[0] != '\0' && ReadFbbConf(place, key, s) == 0) return;
   }
 }
 

@@ -73,6 +73,11 @@ inline constexpr int kMaxFbbKeys = 8;
 // fails, for an unknown key for one, each key is read from fbb.conf).
 void FindFbbSettings(const std::string_view* keys, int count, FbbSetting* settings);
 
+// Step 3 alone: key from the first fbb.conf that can be read of $FBBCONF and
+// the four usual places; no fbbgetconf runs (a filter run uses it, and must
+// stay fast). setting.source stays kNotFound when none can be read.
+void ReadFirstFbbConf(std::string_view key, FbbSetting& setting);
+
 using FbbImportSetting = FbbSetting;
 inline void FindFbbImportSetting(FbbSetting& setting) {
   FindFbbSetting("import", setting);

@@ -16,6 +16,14 @@ namespace msgsieve {
 
 inline constexpr int kExitAccept = 0;
 inline constexpr int kExitHold = 3;
+// FBB reads its filter's exit status as a verdict: 1 kills the message, 2
+// archives it (forwarding cleared, the BID kept, so later copies are
+// refused), 3 holds it, 127 stops every later filter call, anything else
+// accepts it. A filter run whose failure carries one of the numbers 1 to 3
+// before a hold verdict ends with kExitAccept instead, as when a filter
+// fails; after a hold verdict every failure ends with kExitHold.
+inline constexpr int kFirstFbbVerdictError = 1;
+inline constexpr int kLastFbbVerdictError = 3;
 inline constexpr int kErrorSlots = 6;
 
 struct ErrorEntry {

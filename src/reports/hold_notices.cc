@@ -5,6 +5,8 @@
 #include "host/product.h"
 #include "host/run_lock.h"
 #include "reports/import_message.h"
+#include "reports/notice_subject.h"
+#include "reports/report_row.h"
 #include "reports/summary.h"
 
 namespace msgsieve {
@@ -24,9 +26,9 @@ void CopyMessage(std::string_view path, TextFile& copy, Text255& line, TextFile&
 }
 
 // Lines 1 to 7 of one notice: framing, subject, banner, reasons.
-void WriteNoticeHead(const MessageParams& p, const Verdict& v, std::string_view bbs_call,
+void WriteNoticeHead(const Verdict& v, std::string_view bbs_call, std::string_view subject,
                      TextFile& out, const NoticeEntry& entry, const ImportLock& lock) {
-  BeginImportMessage(out, lock, entry.To, bbs_call, Concat("HOLD: Nr ", p.MailNr), kWrite);
+  BeginImportMessage(out, lock, entry.To, bbs_call, subject, kWrite);
   EndRunOnError(WriteLine(out, ""), kWrite);
   EndRunOnError(WriteLine(out, kBannerLine), kWrite);
   EndRunOnError(WriteLine(out, ""), kWrite);
@@ -39,13 +41,17 @@ void WriteNoticeHead(const MessageParams& p, const Verdict& v, std::string_view 
 
 void WriteHoldNotices(const MessageParams& p, const MessageAnalysis& a, const FilterConfig& config,
                       const NoticeEntry* entries, int count, ReportRow& row, RunChannels& io,
-                      const ImportLock& lock) {
+                      const ImportLock& lock, std::string_view title) {
   TextFile& out = io.WorkFile;
+  // The subject's tags are the summary row's Errors column, as each
+  // notice's summary fills it again.
+  FillReportRow(p, a, row);
+  const NoticeSubjectText subject = NoticeSubject(p, row.Errors, title);
   EndRunOnError(OpenImportFile(out, config.ImportPath), CheckSite::kNoticeOpen);
   for (int i = 0; i < count; ++i) {
     const NoticeEntry& entry = entries[i];
     if (!Equal(entry.HeldKeyword, kHeldKeyword)) continue;
-    WriteNoticeHead(p, a.verdict, config.BbsCall, out, entry, lock);
+    WriteNoticeHead(a.verdict, config.BbsCall, subject, out, entry, lock);
     WriteSummary(p, a, config.BbsCall, &entry, row, out, kWrite);
     if (Equal(entry.To, kOwnerCall)) CopyMessage(p.Path, io.CopyFile, io.LineBuffer, out);
     EndImportMessage(out, kWrite);
@@ -60,7 +66,8 @@ int TakeNoticeLock(const FilterConfig& c, ImportLock& lock) {
 }
 
 void SendHoldNotices(const MessageParams& p, const MessageAnalysis& a, FilterConfig& c,
-                     int lock_code, ImportLock& lock, ReportRow& row, RunChannels& io) {
+                     int lock_code, ImportLock& lock, ReportRow& row, RunChannels& io,
+                     std::string_view title) {
   EndRunOnError(lock_code, CheckSite::kNoticeLock);
   if (!c.WantHeldNotice) {
     if (!SendsDefaultNotice(c)) return;
@@ -69,7 +76,7 @@ void SendHoldNotices(const MessageParams& p, const MessageAnalysis& a, FilterCon
     Assign(only.HeldKeyword, kHeldKeyword);
     c.EntryCount = 1;
   }
-  WriteHoldNotices(p, a, c, c.Entries, c.EntryCount, row, io, lock);
+  WriteHoldNotices(p, a, c, c.Entries, c.EntryCount, row, io, lock, title);
   ReleaseImportLock(lock);
 }
 

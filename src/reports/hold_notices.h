@@ -37,17 +37,20 @@ int TakeNoticeLock(const FilterConfig& config, ImportLock& lock);
 // The hold notices of a held message: to the configured "HELDMAIL" entries,
 // or on the default notice boards to the owner alone (entry 1 of config is
 // made that entry); elsewhere none. lock_code is what TakeNoticeLock gave:
-// a failure ends the run at once. Releases lock.
+// a failure ends the run at once. Releases lock. title is the title FBB gave
+// the message, empty when it is not known; the subject names the message
+// (reports/notice_subject.h).
 void SendHoldNotices(const MessageParams& params, const MessageAnalysis& analysis,
                      FilterConfig& config, int lock_code, ImportLock& lock, ReportRow& row,
-                     RunChannels& io);
+                     RunChannels& io, std::string_view title = {});
 
 // Appends the notices for entries[0, count) with "HELDMAIL" to the import
 // file of config, through io.WorkFile (the message copy through io.CopyFile
 // and io.LineBuffer), journaled in lock when it is held.
 void WriteHoldNotices(const MessageParams& params, const MessageAnalysis& analysis,
                       const FilterConfig& config, const NoticeEntry* entries, int count,
-                      ReportRow& row, RunChannels& io, const ImportLock& lock = ImportLock{});
+                      ReportRow& row, RunChannels& io, const ImportLock& lock = ImportLock{},
+                      std::string_view title = {});
 
 }  // namespace msgsieve
 

@@ -1,5 +1,9 @@
 #include "reports/run_warnings.h"
 
+#include <sys/stat.h>
+
+#include <cstring>
+
 #include "config/notice_recipients.h"
 #include "host/fbb_host.h"
 
@@ -17,37 +21,80 @@ std::string_view FirstBid(const BidTable& bids) {
 
 }  // namespace
 
+namespace {
+
+// The directory part of an absolute import path ("/" for a file in the
+// root); false when it does not fit.
+bool ImportDirectory(std::string_view import, char* out, std::size_t size) {
+  std::size_t slash = import.rfind('/');
+  std::size_t n = slash == 0 ? 1 : slash;
+  if (n + 1 > size) return false;
+  std::memcpy(out, import.data(), n);
+  out[n] = '\0';
+  return true;
+}
+
+bool DirectoryExists(const char* path) {
+  struct stat st;
+  return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+ImportPathFacts CheckImportPath(std::string_view import) {
+  ImportPathFacts f;
+  if (import.empty()) return f;
+  if (import.front() != '/') {
+    f.relative = true;
+    return f;
+  }
+  f.missing_directory =
+      ImportDirectory(import, f.directory, sizeof f.directory) && !DirectoryExists(f.directory);
+  return f;
+}
+
+namespace {
+
+void AddMistake(StderrLine& line, const char*& sep, std::string_view text) {
+  AddText(line, sep);
+  AddText(line, text);
+  sep = ", ";
+}
+
+}  // namespace
+
 bool FormatConfigWarning(const ConfigFileFacts& facts, const FilterConfig& config,
                          StderrLine& line) {
   const bool lone_lf = facts.found && facts.lone_lf;
   const bool no_import = facts.found && config.ImportPath.Empty();
   const bool no_notice = facts.found && !AnyNoticeRecipient(config);
-  if (facts.found && !lone_lf && !no_import && !no_notice) return false;
+  const ImportPathFacts import =
+      facts.found ? CheckImportPath(config.ImportPath) : ImportPathFacts{};
+  if (facts.found && !lone_lf && !no_import && !import.relative && !import.missing_directory &&
+      !no_notice) {
+    return false;
+  }
   char path[kMaxPath];
   if (!ResolveFbbFile(kConfigFileName, path, sizeof path)) path[0] = '\0';
   StartStderrLine(line);
   if (!facts.found) {
     AddText(line, "no configuration ");
-    AddText(line, path);
+    AddField(line, path);
     AddText(line, ": held messages bring no notice");
   } else {
     AddText(line, "configuration ");
-    AddText(line, path);
+    AddField(line, path);
     AddText(line, ":");
     const char* sep = " ";
-    if (lone_lf) {
-      AddText(line, " lines end in LF alone");
-      sep = ", ";
+    if (lone_lf) AddMistake(line, sep, "lines end in LF alone");
+    if (no_import) AddMistake(line, sep, "no import path");
+    if (import.relative || import.missing_directory) {
+      // FBB never imports from there: the notices would be lost.
+      AddMistake(line, sep, "import path \"");
+      AddField(line, config.ImportPath);
+      AddText(line, import.relative ? "\" is relative" : "\" is in a missing directory");
     }
-    if (no_import) {
-      AddText(line, sep);
-      AddText(line, "no import path");
-      sep = ", ";
-    }
-    if (no_notice) {
-      AddText(line, sep);
-      AddText(line, "no recipient gets hold notices");
-    }
+    if (no_notice) AddMistake(line, sep, "no recipient gets hold notices");
   }
   AddText(line, " (msgsieve --check tells more)");
   return true;
@@ -59,25 +106,31 @@ void WarnConfigProblems(const ConfigFileFacts& facts, const FilterConfig& config
 }
 
 void FormatHeldLine(const MessageParams& p, const MessageAnalysis& a, const ReportRow& row,
-                    StderrLine& line) {
+                    StderrLine& line, std::string_view title) {
   StartStderrLine(line);
   AddText(line, "held ");
-  AddText(line, p.Type);
+  AddField(line, p.Type);
   AddText(line, " ");
-  AddText(line, p.From);
+  AddField(line, p.From);
   AddText(line, " -> ");
-  AddText(line, p.Recipient);
+  AddField(line, p.Recipient);
   AddText(line, ", ");
   AddInt(line, a.stats.MsgSize);
   AddText(line, " bytes, BID ");
-  AddText(line, FirstBid(a.bids));
+  AddField(line, FirstBid(a.bids));
+  if (!title.empty()) {
+    AddText(line, ", title \"");
+    AddField(line, title);
+    AddText(line, "\"");
+  }
   AddText(line, ": ");
   AddText(line, row.Errors);
 }
 
-void WarnHeld(const MessageParams& p, const MessageAnalysis& a, const ReportRow& row) {
+void WarnHeld(const MessageParams& p, const MessageAnalysis& a, const ReportRow& row,
+              std::string_view title) {
   static StderrLine line;
-  FormatHeldLine(p, a, row, line);
+  FormatHeldLine(p, a, row, line, title);
   EmitStderrLine(line);
 }
 
@@ -87,11 +140,11 @@ void WarnNothingToReport(const char* log_path, bool created) {
   AddText(line, "nothing to report: ");
   if (created) {
     AddText(line, "no held-mail log ");
-    AddText(line, log_path);
+    AddField(line, log_path);
     AddText(line, " was found; a new one is started");
   } else {
     AddText(line, "the held-mail log ");
-    AddText(line, log_path);
+    AddField(line, log_path);
     AddText(line, " holds no held message");
   }
   EmitStderrLine(line);
@@ -101,7 +154,7 @@ void WarnLogKept(const char* log_path) {
   static StderrLine line;
   StartStderrLine(line);
   AddText(line, "held-mail log ");
-  AddText(line, log_path);
+  AddField(line, log_path);
   AddText(line, " ends inside a record; no report written, log kept");
   EmitStderrLine(line);
 }
@@ -110,7 +163,7 @@ void WarnRecordsDropped(const char* log_path) {
   static StderrLine line;
   StartStderrLine(line);
   AddText(line, "no recipient is marked REPORT: the held messages of ");
-  AddText(line, log_path);
+  AddField(line, log_path);
   AddText(line, " are dropped unreported");
   EmitStderrLine(line);
 }

@@ -2,23 +2,38 @@
 // so that a board whose FBB runs under systemd has it in its journal:
 //
 //   - a filter run, once, when its configuration is missing, has lines
-//     ending in LF alone, names no import path or gives nobody a notice;
+//     ending in LF alone, names no import path, a relative one or one in a
+//     missing directory, or gives nobody a notice;
 //   - a held message: "msgsieve: held <type> <from> -> <to>, <size> bytes,
-//     BID <bid>: <reasons>" (FBB has given the message no number yet; the
-//     BID is the first one of its R: lines, "-" when none has one);
+//     BID <bid>[, title "<title>"]: <reasons>" (FBB has given the message
+//     no number yet; the BID is the first one of its R: lines, "-" when
+//     none has one; the title is the one FBB gave it, when known);
+//
+// Every field from outside is escaped (base/stderr_line.h): one line each.
 //   - a report run that finds nothing to report, or drops the held-mail
 //     records because no recipient is marked REPORT.
 #ifndef MSGSIEVE_REPORTS_RUN_WARNINGS_H_
 #define MSGSIEVE_REPORTS_RUN_WARNINGS_H_
 
 #include "analysis/mail_stats.h"
+#include "base/console.h"
+#include "base/stderr_line.h"
 #include "config/filter_config.h"
 #include "config/read_config.h"
 #include "host/message_params.h"
-#include "base/stderr_line.h"
 #include "reports/report_row.h"
 
 namespace msgsieve {
+
+// What the filter run can see of its import path without asking FBB: a
+// relative path is taken from FBB's filter directory, and a file in a
+// missing directory cannot be made; FBB imports from neither.
+struct ImportPathFacts {
+  bool relative = false;
+  bool missing_directory = false;
+  char directory[kMaxPath] = {};  // of an absolute path
+};
+ImportPathFacts CheckImportPath(std::string_view import_path);
 
 // Puts the filter run's configuration warning into line; false when there
 // is nothing to warn of.
@@ -26,10 +41,12 @@ bool FormatConfigWarning(const ConfigFileFacts& facts, const FilterConfig& confi
                          StderrLine& line);
 void WarnConfigProblems(const ConfigFileFacts& facts, const FilterConfig& config);
 
-// The line of a held message; row holds the reason tags of its summary.
+// The line of a held message; row holds the reason tags of its summary,
+// title the title FBB gave it (empty: not known, and not shown).
 void FormatHeldLine(const MessageParams& params, const MessageAnalysis& analysis,
-                    const ReportRow& row, StderrLine& line);
-void WarnHeld(const MessageParams& params, const MessageAnalysis& analysis, const ReportRow& row);
+                    const ReportRow& row, StderrLine& line, std::string_view title = {});
+void WarnHeld(const MessageParams& params, const MessageAnalysis& analysis, const ReportRow& row,
+              std::string_view title = {});
 
 // The report run found no record in the log at log_path; created tells that
 // the log was missing and has just been started.

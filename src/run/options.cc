@@ -56,7 +56,7 @@ int UsageError(std::string_view what, std::string_view arg) {
   static StderrLine line;
   StartStderrLine(line);
   AddText(line, what);
-  AddText(line, arg);
+  AddField(line, arg);
   EmitStderrLine(line);
   StartStderrLine(line);
   AddText(line, kUsage);
@@ -90,7 +90,7 @@ int RunCheck(RunState& rs, int argc, const char* const* argv) {
       static StderrLine line;
       StartStderrLine(line);
       AddText(line, "--as: no user ");
-      AddText(line, argv[3]);
+      AddField(line, argv[3]);
       AddText(line, " in /etc/passwd");
       EmitStderrLine(line);
       return kExitUsage;

@@ -7,6 +7,7 @@
 #include "config/settings.h"
 #include "console/alarm.h"
 #include "console/usage.h"
+#include "host/fbb_dirmes.h"
 #include "host/fbb_host.h"
 #include "host/run_lock.h"
 #include "reports/held_log.h"
@@ -30,7 +31,12 @@ int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
 
   FillMessageParams(rs.command_line, rs.params);
   const bool report_run = Equal(rs.params.Path, kReportSwitch);
-  if (!report_run) UseConsole(kStandardError);
+  if (!report_run) {
+    UseConsole(kStandardError);
+    // FBB reads the exit status of a filter run as its verdict: a failure
+    // must not archive, kill or hold the message by its number.
+    SetRunTimeErrorsAccepted(kFirstFbbVerdictError, kLastFbbVerdictError);
+  }
   InitVerdict(rs.analysis.verdict);
   const ConfigFileFacts config_facts = ReadConfig(rs.io.WorkFile, rs.io.LineBuffer, rs.config);
   if (report_run) {
@@ -54,6 +60,11 @@ int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
   if (owner) AppendSummaryFile(rs.params, rs.analysis, rs.config.BbsCall, rs.row, rs.io.WorkFile);
   if (rs.analysis.verdict.ExitCode == kExitAccept) return kExitAccept;
 
+  // The title FBB gave the message, from the header FBB wrote for this
+  // filter call: only a held message needs it.
+  FbbTitle title;
+  FindHeldTitle(rs.params.Type, rs.params.From, rs.params.Recipient, title);
+
   // FBB waits for this run with the whole board standing still: every wait
   // is bounded. FBB's import lock comes first, as in the report run, so
   // that neither run ever waits for a lock while holding one the other
@@ -65,9 +76,10 @@ int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
   int run_lock = -1;
   EndRunOnError(LockRuns(kFilterRunLockWaitSeconds, &run_lock), CheckSite::kHeldLogLock);
   AppendHeldLog(rs.params, rs.analysis, rs.row, rs.io.WorkFile);
-  SendHoldNotices(rs.params, rs.analysis, rs.config, import_lock_code, import_lock, rs.row, rs.io);
+  SendHoldNotices(rs.params, rs.analysis, rs.config, import_lock_code, import_lock, rs.row, rs.io,
+                  title);
   UnlockRuns(run_lock);
-  WarnHeld(rs.params, rs.analysis, rs.row);
+  WarnHeld(rs.params, rs.analysis, rs.row, title);
   PlayAlarm(rs.speaker, rs.config.AlarmMode);
   return kExitHold;
 }

@@ -49,6 +49,15 @@ expect_exit() { printf '%s\n' "$1" >"$case_dir/expect/exit"; }
 put() {  # path in the case directory; the content comes on stdin
   mkdir -p "$(dirname "$case_dir/$1")"
   cat >"$case_dir/$1"
+  # An input that names the scratch directories gets its tokens replaced.
+  case $1 in
+    fbb/* | cwd/*)
+      if grep -q '@CWD@\|@FBB@\|@MSG@\|@ROOT@' "$case_dir/$1" &&
+        ! grep -qxF "$1" "$case_dir/tokens" 2>/dev/null; then
+        printf '%s\n' "$1" >>"$case_dir/tokens"
+      fi
+      ;;
+  esac
 }
 # Puts the same content, from stdin, into the initial and the expected
 # directory: a file the run must leave as it is.
@@ -87,9 +96,12 @@ row_summary() {
   crlf "$1" ''
 }
 
-# Lines 1 to 7 of a hold notice and the table header of its summary.
-notice_head() {  # to, BBS call, message number, reason text
-  crlf "SP $1 < $2" "HOLD: Nr $3" '' "$banner" '' '' "$4" ''
+# Lines 1 to 7 of a hold notice and the table header of its summary. The
+# subject names the held message: "HOLD: " type, sender " > " recipient,
+# ": " and the reason tags (and ": " FBB's title when it is known), cut to
+# 60 characters.
+notice_head() {  # to, BBS call, subject, reason text
+  crlf "SP $1 < $2" "$3" '' "$banner" '' '' "$4" ''
   table_header
 }
 
@@ -242,6 +254,7 @@ EOF
 garbage_row='       B     231 ALL    QQ9XXX 4720_QQ9XXX                 Garbage            '
 garbage_record=('' B ' ' 231 ALL QQ9XXX '' '' Garbage)
 garbage_held='B QQ9XXX -> ALL, 231 bytes, BID 4720_QQ9XXX: Garbage'
+garbage_subject='HOLD: B QQ9XXX > ALL: Garbage'
 
 detail_garbage() {
   lines <<'EOF'
@@ -273,13 +286,13 @@ EOF
 
 # A notice for the garbage bulletin to another call: the row only.
 notice_garbage_to_other() {  # to, BBS call
-  notice_head "$1" "$2" '' '*** Mail Contains Garbage!'
+  notice_head "$1" "$2" "$garbage_subject" '*** Mail Contains Garbage!'
   crlf "$garbage_row" '' /EX
 }
 
 # The notice to QQ0AAA for the garbage bulletin: detail block and copy.
 notice_garbage_to_owner() {  # BBS call
-  notice_head QQ0AAA "$1" '' '*** Mail Contains Garbage!'
+  notice_head QQ0AAA "$1" "$garbage_subject" '*** Mail Contains Garbage!'
   crlf "$garbage_row" ''
   detail_garbage
   msg_garbage
@@ -316,7 +329,7 @@ expect_exit 0
 # here, on a BBS without notices; no import file appears).
 new_case owner-mail-lower-case-filtered
 args @MSG@012346.mes B QQ9XXX qq0aaa 0
-config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
+config QQ0ZZZ @CWD@/mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_garbage | keep cwd/012346.mes
 expect_exit 3
 row_summary '       B     231 qq0aaa QQ9XXX 4720_QQ9XXX                 Garbage            ' >"$case_dir/expect/$console"
@@ -327,7 +340,7 @@ held_line 'B QQ9XXX -> qq0aaa, 231 bytes, BID 4720_QQ9XXX: Garbage'
 # With further characters it is filtered too, and shown cut to 6.
 new_case owner-mail-with-suffix-filtered
 args @MSG@012345.mes B QQ9ZZZ QQ0AAA-1 0
-config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
+config QQ0ZZZ @CWD@/mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_clean | keep cwd/012345.mes
 expect_exit 0
 row_summary '       B     269 QQ0AAA QQ9ZZZ 4711_QQ9ZZZ                                    ' >"$case_dir/expect/$console"
@@ -346,9 +359,14 @@ expect_exit 0
 while read -r name path code reason; do
   new_case "$name"
   args "$path" B QQ9ZZZ ALL 0
-  config QQ0AAA mail.in OFF | keep fbb/MSGSIEVE.CFG
+  config QQ0AAA @CWD@/mail.in OFF | keep fbb/MSGSIEVE.CFG
   crlf 'A file in the directory' | keep cwd/msgdir/readme.txt
-  expect_exit "$((10#$code))"
+  # FBB reads 1 as kill, 2 as archive and 3 as hold: a failure with one of
+  # these numbers before a hold verdict ends the run with 0 (accept), as
+  # when a filter fails; any other number stays the exit code.
+  exit_code=$((10#$code))
+  [ "$exit_code" -ge 1 ] && [ "$exit_code" -le 3 ] && exit_code=0
+  expect_exit "$exit_code"
   # A filter run's console is the standard error: the two lines follow
   # each other there.
   {
@@ -367,7 +385,7 @@ EOF
 
 new_case accept-clean-other-bbs
 args @MSG@012345.mes B QQ9ZZZ ALL 0
-config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
+config QQ0ZZZ @CWD@/mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_clean | keep cwd/012345.mes
 expect_exit 0
 row_summary '       B     269 ALL    QQ9ZZZ 4711_QQ9ZZZ                                    ' >"$case_dir/expect/$console"
@@ -376,7 +394,7 @@ stderr_first "$no_notice_warning"
 # On the owner's BBS: the detail block, the summary file and the R:-line log.
 new_case accept-clean-owner-bbs
 args @MSG@012345.mes B QQ9ZZZ ALL 0
-config QQ0AAA mail.in OFF | keep fbb/MSGSIEVE.CFG
+config QQ0AAA @CWD@/mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_clean | keep cwd/012345.mes
 expect_exit 0
 summary_clean_owner >"$case_dir/expect/$console"
@@ -388,7 +406,7 @@ crlf '' >>"$case_dir/expect/fbb/RLINES.TXT"
 # first; the fixed files are found whatever the letter case of their names.
 new_case accept-clean-owner-bbs-appends
 args @MSG@012345.mes B QQ9ZZZ ALL 0
-config QQ0AAA mail.in OFF | keep fbb/msgsieve.cfg
+config QQ0AAA @CWD@/mail.in OFF | keep fbb/msgsieve.cfg
 msg_clean | keep cwd/012345.mes
 summary_clean_owner | put fbb/msgsieve.rpt
 {
@@ -408,7 +426,7 @@ summary_clean_owner >"$case_dir/expect/$console"
 # A 7PLUS file is accepted whatever its garbage; the reason stays in the row.
 new_case accept-7plus-with-garbage
 args @MSG@012347.mes B QQ9XXX ALL 0
-config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
+config QQ0ZZZ @CWD@/mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_7plus | keep cwd/012347.mes
 expect_exit 0
 row_summary '       BD    194 ALL    QQ9XXX 4721_QQ9XXX                 Garbage            ' >"$case_dir/expect/$console"
@@ -419,7 +437,7 @@ stderr_first "$no_notice_warning"
 # On the owner's BBS without HELDMAIL entries: the default notice to QQ0AAA.
 new_case hold-garbage-owner-bbs
 args @MSG@012346.mes B QQ9XXX ALL 0
-config QQ0AAA mail.in OFF | keep fbb/MSGSIEVE.CFG
+config QQ0AAA @CWD@/mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_garbage | keep cwd/012346.mes
 expect_exit 3
 {
@@ -439,7 +457,7 @@ held_line "$garbage_held"
 # detail block, the notice to QQ0AAA does.
 new_case hold-garbage-qq0ccc
 args @MSG@012346.mes B QQ9XXX ALL 0
-config QQ0CCC mail.in OFF | keep fbb/MSGSIEVE.CFG
+config QQ0CCC @CWD@/mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_garbage | keep cwd/012346.mes
 expect_exit 3
 row_summary "$garbage_row" >"$case_dir/expect/$console"
@@ -451,7 +469,7 @@ held_line "$garbage_held"
 # not even opened (opening it for appending would cut its end-of-file mark).
 new_case hold-garbage-other-bbs-beep
 args @MSG@012346.mes B QQ9XXX ALL 0
-config QQ0ZZZ mail.in BEEP | keep fbb/MSGSIEVE.CFG
+config QQ0ZZZ @CWD@/mail.in BEEP | keep fbb/MSGSIEVE.CFG
 msg_garbage | keep cwd/012346.mes
 import_with_eof_mark | keep cwd/mail.in
 {
@@ -495,7 +513,7 @@ held_line "$garbage_held"
 # QQ0AAA carries the detail block and the copy.
 new_case hold-notices-per-heldmail-entry
 args @MSG@012346.mes B QQ9XXX ALL 0
-config QQ0ZZZ mail.in OFF QQ0DDD HELDMAIL '' QQ0EEE heldmail REPORT QQ0AAA HELDMAIL '' |
+config QQ0ZZZ @CWD@/mail.in OFF QQ0DDD HELDMAIL '' QQ0EEE heldmail REPORT QQ0AAA HELDMAIL '' |
   keep fbb/MSGSIEVE.CFG
 msg_garbage | keep cwd/012346.mes
 expect_exit 3
@@ -512,7 +530,7 @@ held_line "$garbage_held"
 # stays, with them, and the notice comes after them.
 new_case hold-notice-append-cuts-eof-mark
 args @MSG@012346.mes B QQ9XXX ALL 0
-config QQ0ZZZ mail.in OFF QQ0DDD HELDMAIL '' | keep fbb/MSGSIEVE.CFG
+config QQ0ZZZ @CWD@/mail.in OFF QQ0DDD HELDMAIL '' | keep fbb/MSGSIEVE.CFG
 msg_garbage | keep cwd/012346.mes
 import_with_eof_mark | put cwd/mail.in
 expect_exit 3
@@ -529,7 +547,7 @@ held_line "$garbage_held"
 # whole, and the notice follows its end line.
 new_case hold-notice-keeps-pending-message
 args @MSG@012346.mes B QQ9XXX ALL 0
-config QQ0ZZZ mail.in OFF QQ0DDD HELDMAIL '' | keep fbb/MSGSIEVE.CFG
+config QQ0ZZZ @CWD@/mail.in OFF QQ0DDD HELDMAIL '' | keep fbb/MSGSIEVE.CFG
 msg_garbage | keep cwd/012346.mes
 printf 'SP QQ0DDD < QQ0EEE\r\nPending\r\ntext \x1a rest of this message\r\n/EX\r\n' | put cwd/mail.in
 expect_exit 3
@@ -550,7 +568,7 @@ printf 'This is a test tttttt' | keep cwd/012350.mes
 expect_exit 3
 {
   row_summary '       B      21 ALL    QQ9ZZZ                             tttt               '
-  notice_head QQ0AAA QQ0ZZZ '' "*** Mail contains a lot of ttttt's !"
+  notice_head QQ0AAA QQ0ZZZ 'HOLD: B QQ9ZZZ > ALL: tttt' "*** Mail contains a lot of ttttt's !"
   lines <<'EOF'
        B      21 ALL    QQ9ZZZ                             tttt               |
 
@@ -591,14 +609,14 @@ held_line 'B QQ9ZZZ -> ALL, 21 bytes, BID -: tttt'
 # the message number; no number is shown. Console and log stay as they are.
 new_case hold-notice-escapes-injection
 args spool/fbb/mail/in/xx/EX4730/m.mes B QQ9ZZZ ALL 0
-config QQ0BBB mail.in OFF | keep fbb/MSGSIEVE.CFG
+config QQ0BBB @CWD@/mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_inject | keep cwd/spool/fbb/mail/in/xx/EX4730/m.mes
 expect_exit 3
 row_summary '       B     544 ALL    QQ9ZZZ 4730_QQ9ZZZ   4730_QQ9WWW   BID                ' >"$case_dir/expect/$console"
 new_log '' B ' ' 544 ALL QQ9ZZZ 4730_QQ9ZZZ 4730_QQ9WWW BID | put expect/fbb/HELDLOG.REP
 held_line 'B QQ9ZZZ -> ALL, 544 bytes, BID 4730_QQ9ZZZ: BID'
 {
-  notice_head QQ0AAA QQ0BBB '' '*** BID is Swapped'
+  notice_head QQ0AAA QQ0BBB 'HOLD: B QQ9ZZZ > ALL: BID' '*** BID is Swapped'
   lines <<'EOF'
        B     544 ALL    QQ9ZZZ 4730_QQ9ZZZ   4730_QQ9WWW   BID                |
 
@@ -638,7 +656,7 @@ EOF
 empty_bulletin_case() {  # name, message file, its path argument
   new_case "$1"
   args "$3" B QQ9ZZZ ALL 0
-  config QQ0BBB mail.in OFF | keep fbb/MSGSIEVE.CFG
+  config QQ0BBB @CWD@/mail.in OFF | keep fbb/MSGSIEVE.CFG
   printf '\r\n' | keep "cwd/$2"
   expect_exit 3
   row_summary '       B       2 ALL    QQ9ZZZ                             CR+LF              ' \
@@ -646,7 +664,7 @@ empty_bulletin_case() {  # name, message file, its path argument
   new_log '' B ' ' 2 ALL QQ9ZZZ '' '' CR+LF | put expect/fbb/HELDLOG.REP
   held_line 'B QQ9ZZZ -> ALL, 2 bytes, BID -: CR+LF'
   {
-    notice_head QQ0AAA QQ0BBB '' '*** Mail contains only CR and LF!'
+    notice_head QQ0AAA QQ0BBB 'HOLD: B QQ9ZZZ > ALL: CR+LF' '*** Mail contains only CR and LF!'
     lines <<'EOF'
        B       2 ALL    QQ9ZZZ                             CR+LF              |
 
@@ -686,7 +704,7 @@ empty_bulletin_case hold-empty-bulletin-qq0bbb 012349.mes @MSG@012349.mes
 new_case hold-long-path-used-whole
 long_name=m_$(repeat n 57)_and_the_rest_of_the_name.mes
 args "@MSG@$long_name" B QQ9ZZZ ALL 0
-config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
+config QQ0ZZZ @CWD@/mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_swap | keep "cwd/$long_name"
 msg_clean | keep "cwd/${long_name:0:59}"
 expect_exit 3
@@ -699,7 +717,7 @@ held_line 'B QQ9ZZZ -> ALL, 331 bytes, BID 4712_QQ9ZZZ: BID'
 # the first once upper-cased; the third differs. The Morse alarm sounds.
 new_case hold-swapped-bid-over-7plus-cw
 args @MSG@012348.mes B QQ9ZZZ ALL 0
-config QQ0ZZZ mail.in CW | keep fbb/MSGSIEVE.CFG
+config QQ0ZZZ @CWD@/mail.in CW | keep fbb/MSGSIEVE.CFG
 msg_swap | keep cwd/012348.mes
 expect_exit 3
 row_summary '       BD    331 ALL    QQ9ZZZ 4712_QQ9ZZZ   4712_QQ9YYY   BID                ' >"$case_dir/expect/$console"
@@ -714,7 +732,7 @@ held_line 'B QQ9ZZZ -> ALL, 331 bytes, BID 4712_QQ9ZZZ: BID'
 while IFS='|' read -r name code file type to bytes row reasons; do
   new_case "$name"
   args "$file" "$type" QQ9ZZZ "$to" 0
-  config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
+  config QQ0ZZZ @CWD@/mail.in OFF | keep fbb/MSGSIEVE.CFG
   # shellcheck disable=SC2059
   printf "$bytes" | keep "cwd/$file"
   expect_exit "$code"
@@ -741,7 +759,7 @@ EOF
 # keeps it whole.
 new_case hold-long-sender-logged-whole
 args @MSG@012350.mes B QQ9ZZZ-15@QQ9ZZZ.#QQ.EU.ALL ALL 0
-config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
+config QQ0ZZZ @CWD@/mail.in OFF | keep fbb/MSGSIEVE.CFG
 printf 'This is a test tttttt' | keep cwd/012350.mes
 expect_exit 3
 row_summary '       B      21 ALL    QQ9ZZZ-15@QQ9ZZZ.#QQ               tttt               ' >"$case_dir/expect/$console"
@@ -755,7 +773,7 @@ held_line 'B QQ9ZZZ-15@QQ9ZZZ.#QQ.EU.ALL -> ALL, 21 bytes, BID -: tttt'
 for name in hold-log-empty-made-again hold-log-of-end-marks-made-again; do
   new_case $name
   args @MSG@012346.mes B QQ9XXX ALL 0
-  config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
+  config QQ0ZZZ @CWD@/mail.in OFF | keep fbb/MSGSIEVE.CFG
   msg_garbage | keep cwd/012346.mes
   if [ $name = hold-log-empty-made-again ]; then
     put fbb/HELDLOG.REP </dev/null
@@ -768,6 +786,177 @@ for name in hold-log-empty-made-again hold-log-of-end-marks-made-again; do
   stderr_first "$no_notice_warning"
   held_line "$garbage_held"
 done
+
+# --- what a run tells FBB and the sysop --------------------------------------------
+
+# FBB takes 1, 2 and 3 for kill, archive and hold: a run-time error after an
+# accept verdict ends the run with 0 too. On the owner's BBS the summary file
+# is a link into a missing directory: error 002 on creating it, after the
+# summary and the R:-line log; FBB stores the message.
+new_case error-after-accept-owner-bbs
+args @MSG@012345.mes B QQ9ZZZ ALL 0
+config QQ0AAA @CWD@/mail.in OFF | keep fbb/MSGSIEVE.CFG
+msg_clean | keep cwd/012345.mes
+ln -s gone/MSGSIEVE.RPT "$case_dir/fbb/MSGSIEVE.RPT"
+mkdir -p "$case_dir/expect/fbb"
+ln -s gone/MSGSIEVE.RPT "$case_dir/expect/fbb/MSGSIEVE.RPT"
+expect_exit 0
+{
+  summary_clean_owner
+  crlf 'Runtime error 002 at 0004:0111.'
+  printf 'msgsieve: cannot create @FBB@/MSGSIEVE.RPT: No such file or directory (run-time error 002)\n'
+} >"$case_dir/expect/$console"
+msg_clean | sed -n 1,2p | put expect/fbb/RLINES.TXT
+crlf '' >>"$case_dir/expect/fbb/RLINES.TXT"
+
+# The message file is only read: a message that FBB's user may read but not
+# write is judged like any other (its size comes from a read-only open).
+# Run as an unprivileged user, since root may write everything.
+new_case hold-read-only-message-as-nobody
+printf 'nobody\n' >"$case_dir/user"
+printf '0444 cwd/012346.mes\n' >"$case_dir/modes"
+args @MSG@012346.mes B QQ9XXX ALL 0
+config QQ0ZZZ @CWD@/mail.in OFF | keep fbb/MSGSIEVE.CFG
+msg_garbage | keep cwd/012346.mes
+expect_exit 3
+row_summary "$garbage_row" >"$case_dir/expect/$console"
+new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
+stderr_first "$no_notice_warning"
+held_line "$garbage_held"
+
+# The notice's subject names the held message: type, sender and recipient
+# whole, the reason tags, cut to FBB's 60 characters.
+new_case hold-notice-subject-long-sender
+long_from=QQ9ZZZ-15@QQ9ZZZ.#QQ.EU.ALL.SOME.VERY.LONG.ROUTE
+args @MSG@012350.mes B "$long_from" ALL 0
+config QQ0ZZZ @CWD@/mail.in OFF QQ0DDD HELDMAIL '' | keep fbb/MSGSIEVE.CFG
+printf 'This is a test tttttt' | keep cwd/012350.mes
+expect_exit 3
+long_row='       B      21 ALL    QQ9ZZZ-15@QQ9ZZZ.#QQ               tttt               '
+row_summary "$long_row" >"$case_dir/expect/$console"
+new_log '' B ' ' 21 ALL "$long_from" '' '' tttt | put expect/fbb/HELDLOG.REP
+subject="HOLD: B $long_from > ALL: tttt"
+{
+  notice_head QQ0DDD QQ0ZZZ "${subject:0:60}" "*** Mail contains a lot of ttttt's !"
+  crlf "$long_row" '' /EX
+} | put expect/cwd/mail.in
+held_line "B $long_from -> ALL, 21 bytes, BID -: tttt"
+
+# A byte outside 0x20-0x7E shows as "?" in the subject and as \xNN in the
+# line on the standard error; the summary, the log and the row keep it.
+new_case hold-notice-subject-non-ascii
+args @MSG@012350.mes B $'QQ9\xe9ZZ' ALL 0
+config QQ0ZZZ @CWD@/mail.in OFF QQ0DDD HELDMAIL '' | keep fbb/MSGSIEVE.CFG
+printf 'This is a test tttttt' | keep cwd/012350.mes
+expect_exit 3
+accent_row=$'       B      21 ALL    QQ9\xe9ZZ                             tttt               '
+row_summary "$accent_row" >"$case_dir/expect/$console"
+new_log '' B ' ' 21 ALL $'QQ9\xe9ZZ' '' '' tttt | put expect/fbb/HELDLOG.REP
+{
+  notice_head QQ0DDD QQ0ZZZ 'HOLD: B QQ9?ZZ > ALL: tttt' "*** Mail contains a lot of ttttt's !"
+  crlf "$accent_row" '' /EX
+} | put expect/cwd/mail.in
+held_line 'B QQ9\xE9ZZ -> ALL, 21 bytes, BID -: tttt'
+
+# One diagnostic, one line: a forwarded BID that holds a line feed, a
+# backslash and an escape byte starts no second line on the standard error
+# (a CR cannot reach a BID: it ends the R: line). The summary shows the BID
+# as it came.
+new_case hold-bid-with-line-feed-one-line
+odd_bid=$'47\n30\\Q\x1bZ'
+{
+  printf 'R:261222/1312Z @:QQ0BBB.#QQ.EU #:4730 [Testcity] $:%s\r\n' "$odd_bid"
+  crlf 'R:261222/1301Z @:QQ9ZZZ.#QQ.EU #:78 [Othertown] $:4730_QQ9WWW' '' 'Hello'
+} | keep cwd/012351.mes
+args @MSG@012351.mes B QQ9ZZZ ALL 0
+config QQ0ZZZ @CWD@/mail.in OFF | keep fbb/MSGSIEVE.CFG
+expect_exit 3
+size=$(wc -c <"$case_dir/cwd/012351.mes")
+odd_row=$(printf '%-7s%s%s%7s %-7s%-7s%-14s%-14s%-19s' '' B ' ' "$size" ALL QQ9ZZZ "$odd_bid" 4730_QQ9WWW BID)
+row_summary "$odd_row" >"$case_dir/expect/$console"
+new_log '' B ' ' "$size" ALL QQ9ZZZ "$odd_bid" 4730_QQ9WWW BID | put expect/fbb/HELDLOG.REP
+stderr_first "$no_notice_warning"
+held_line "B QQ9ZZZ -> ALL, $size bytes, BID 47\\x0A30\\x5CQ\\x1BZ: BID"
+
+# A relative import path, or one in a missing directory, is where FBB never
+# imports from: the filter run warns of it, once, with the configuration's
+# other mistakes.
+while read -r name import shown what; do
+  new_case "$name"
+  args @MSG@012346.mes B QQ9XXX ALL 0
+  config QQ0ZZZ "$import" OFF QQ0DDD HELDMAIL '' | keep fbb/MSGSIEVE.CFG
+  msg_garbage | keep cwd/012346.mes
+  expect_exit 3
+  row_summary "$garbage_row" >"$case_dir/expect/$console"
+  new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
+  if [ "$name" = hold-import-relative-warned ]; then
+    notice_garbage_to_other QQ0DDD QQ0ZZZ | put expect/cwd/mail.in
+  else
+    crlf 'Runtime error 003 at 0004:0301.' >>"$case_dir/expect/$console"
+    printf 'msgsieve: cannot create %s: No such file or directory (run-time error 003)\n' "$shown" \
+      >>"$case_dir/expect/stderr"
+  fi
+  stderr_first "msgsieve: configuration @FBB@/MSGSIEVE.CFG: import path \"$shown\" $what (msgsieve --check tells more)"
+  [ "$name" = hold-import-relative-warned ] && held_line "$garbage_held"
+done <<'EOF2'
+hold-import-relative-warned mail.in mail.in is relative
+hold-import-directory-missing-warned @CWD@/nodir/mail.in @CWD@/nodir/mail.in is in a missing directory
+EOF2
+
+# --- the title FBB gave the held message (record 0 of its dirmes.sys) ------------
+
+# One record of FBB's dirmes.sys: type, status, number, size, date (longs of
+# long_size bytes), the route fields, sender, recipient, BID, title and the
+# rest of the record, every text NUL-padded.
+dirmes_record() {  # long_size type from to bid title
+  local l=$1 rest
+  nul() { head -c "$1" /dev/zero; }
+  field() { printf '%s' "$2"; nul $(($1 - ${#2})); }
+  printf '%s' "$2"
+  printf 'N'
+  nul $((3 * l))
+  nul 48
+  field 7 "$3"
+  field 7 "$4"
+  field 13 "$5"
+  field 61 "$6"
+  rest=$((l == 8 ? 60 : 44))
+  nul "$rest"
+}
+fbb_conf_data() { printf '# fbb.conf of the test\nversion = 7.0.11\ndata = %s\n' "$1"; }
+title_held() { held_line "B QQ9XXX -> ALL, 231 bytes, BID 4720_QQ9XXX$1: Garbage"; }
+
+# On a hold the run takes the title from record 0, in FBB's data directory of
+# the fbb.conf that FBBCONF names: in the notice's subject (cut to 60, a CR
+# as "?") and in the line on the standard error (escaped).
+while read -r name long_size data from title_shown; do
+  new_case "$name"
+  printf 'FBBCONF=@CWD@/fbb.conf\n' >"$case_dir/env"
+  args @MSG@012346.mes B QQ9XXX ALL 0
+  config QQ0ZZZ @CWD@/mail.in OFF QQ0DDD HELDMAIL '' | keep fbb/MSGSIEVE.CFG
+  msg_garbage | keep cwd/012346.mes
+  fbb_conf_data "$data" | keep cwd/fbb.conf
+  title=$'7PLUS QQPROG.ZIP part 2 of 3\r\\ and a long tail of texts: cut'  # 60 characters, FBB's most
+  dirmes_record "$long_size" B "$from" ALL '' "$title" | keep cwd/fbbdata/dirmes.sys
+  expect_exit 3
+  row_summary "$garbage_row" >"$case_dir/expect/$console"
+  new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
+  subject=$garbage_subject
+  if [ "$title_shown" = yes ]; then
+    subject="$garbage_subject: ${title//$'\r'/?}"
+    title_held ', title "7PLUS QQPROG.ZIP part 2 of 3\x0D\x5C and a long tail of texts: cut"'
+  else
+    title_held ''
+  fi
+  {
+    notice_head QQ0DDD QQ0ZZZ "${subject:0:60}" '*** Mail Contains Garbage!'
+    crlf "$garbage_row" '' /EX
+  } | put expect/cwd/mail.in
+done <<'EOF2'
+hold-title-from-dirmes-64-bit 8 @CWD@/fbbdata/ QQ9XXX yes
+hold-title-from-dirmes-32-bit 4 @CWD@/fbbdata QQ9XXX yes
+hold-title-of-another-message 8 @CWD@/fbbdata QQ9YYY no
+EOF2
 
 # --- report runs ---------------------------------------------------------------------
 
@@ -923,7 +1112,7 @@ russian_row='       B     148 ALL    QQ9RRR 4740_QQ9RRR                         
 # Without the settings file its bytes are code page 437: garbage, held.
 new_case settings-missing-utf8-text-held
 args @MSG@012347.mes B QQ9RRR ALL 0
-config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
+config QQ0ZZZ @CWD@/mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_russian_utf8 | keep cwd/012347.mes
 expect_exit 3
 row_summary '       B     148 ALL    QQ9RRR 4740_QQ9RRR                 Garbage            ' >"$case_dir/expect/$console"
@@ -935,7 +1124,7 @@ held_line 'B QQ9RRR -> ALL, 148 bytes, BID 4740_QQ9RRR: Garbage'
 # line of the file is warned of once, and judging goes on with the default.
 new_case settings-utf8-text-accepted
 args @MSG@012347.mes B QQ9RRR ALL 0
-config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
+config QQ0ZZZ @CWD@/mail.in OFF | keep fbb/MSGSIEVE.CFG
 printf '# the users of this board write Cyrillic\ntext = utf-8\ngarbage-limit = 200\n' | keep fbb/msgsieve.conf
 msg_russian_utf8 | keep cwd/012347.mes
 expect_exit 0
@@ -946,7 +1135,7 @@ stderr_first "$no_notice_warning" \
 # garbage-limit = 40 lets the 7PLUS part of 32 % garbage pass (CR LF lines).
 new_case settings-garbage-limit-raised
 args @MSG@012346.mes B QQ9XXX ALL 0
-config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
+config QQ0ZZZ @CWD@/mail.in OFF | keep fbb/MSGSIEVE.CFG
 crlf 'garbage-limit = 40' | keep fbb/msgsieve.conf
 msg_garbage | keep cwd/012346.mes
 expect_exit 0
@@ -965,9 +1154,9 @@ if [ $check = 1 ]; then
     if [ -d "$out/$d" ] || [ -d "$here/$d" ]; then
       mkdir -p "$out/$d"
       if [ ! -d "$here/$d" ] && [ -z "$(ls -A "$out/$d")" ]; then continue; fi
-      diff -r "$out/$d" "$here/$d" >/dev/null 2>&1 || {
+      diff -r --no-dereference "$out/$d" "$here/$d" >/dev/null 2>&1 || {
         echo "make_cases: tests/e2e/$d differs from what make_cases.sh writes; run it and commit the result" >&2
-        diff -rq "$out/$d" "$here/$d" >&2 || true
+        diff -rq --no-dereference "$out/$d" "$here/$d" >&2 || true
         status=1
       }
     fi

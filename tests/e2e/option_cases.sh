@@ -427,6 +427,8 @@ explain_case() {  # name, message file, type, from, function writing the message
 explain_config() { config QQ0ZZZ mail.in OFF QQ0SYS HELDMAIL REPORT | keep fbb/MSGSIEVE.CFG; }
 notice_line='a real run sends: a hold notice to "QQ0SYS" into mail.in'
 alarm_line='a real run sounds: nothing (alarm "OFF")'
+# The configuration's import path is relative: a real run warns of it.
+relative_line='a real run prints on standard error: msgsieve: configuration @FBB@/MSGSIEVE.CFG: import path "mail.in" is relative (msgsieve --check tells more)'
 
 explain_case explain-garbage 012346.mes B QQ9XXX msg_garbage
 explain_config
@@ -443,6 +445,7 @@ one garbage character in a private message: no
 7PLUS marker line: none
 swapped BID: no
 verdict: hold (exit code 3): Garbage
+$relative_line
 a real run appends to @FBB@/HELDLOG.REP: number "", type "B", 7PLUS " ", size 231, to "ALL", from "QQ9XXX", BID #1 "", BID #2 "", reasons "Garbage"
 $notice_line
 $alarm_line
@@ -467,6 +470,7 @@ one garbage character in a private message: no
 7PLUS marker line: " go_7+. 001 of 001 QQLOG.TXT 0000512 1F2E (7PLUS v2.2)", accepts whatever the garbage
 swapped BID: R: line 1 "4712_QQ9ZZZ" and R: line 3 "4712_QQ9YYY" differ: holds in every case (BID)
 verdict: hold (exit code 3): BID
+$relative_line
 a real run appends to @FBB@/HELDLOG.REP: number "", type "B", 7PLUS "D", size 331, to "ALL", from "QQ9ZZZ", BID #1 "4712_QQ9ZZZ", BID #2 "4712_QQ9YYY", reasons "BID"
 $notice_line
 $alarm_line
@@ -490,6 +494,7 @@ one garbage character in a private message: no
 swapped BID: no
 cleared: the 7PLUS marker accepts the message held for Garbage
 verdict: accept (exit code 0); the summary still shows Garbage
+$relative_line
 a real run writes: no held-mail record and no notice
 EOF
 

@@ -75,6 +75,31 @@ if [ -f "$case_dir/tokens" ]; then
   rm -f "$root/token.tmp"
 fi
 
+# modes: "MODE fbb/NAME" or "MODE cwd/NAME" a line, applied before the run.
+apply_modes() {
+  [ -f "$case_dir/modes" ] || return 0
+  local mode f
+  while read -r mode f; do
+    case $f in
+      fbb/*) chmod "$mode" "$fbb/${f#fbb/}" ;;
+      cwd/*) chmod "$mode" "$cwd/${f#cwd/}" ;;
+      *) die "modes: $f is not under fbb/ or cwd/" ;;
+    esac
+  done <"$case_dir/modes"
+}
+# user: run as that user, who is given both scratch directories (root
+# could read and write everything). A caller who is not root runs the case
+# as itself.
+run_as=()
+if [ -f "$case_dir/user" ] && [ "$(id -u)" = 0 ]; then
+  run_user=$(cat "$case_dir/user")
+  command -v setpriv >/dev/null || die "setpriv is missing (Debian package util-linux)"
+  chmod 711 "$root"
+  chown -R "$run_user:" "$cwd" "$fbb" "$root/out"
+  run_as=(setpriv --reuid="$run_user" --regid="$(id -g "$run_user")" --clear-groups --)
+fi
+apply_modes
+
 args=()
 [ -f "$case_dir/args" ] && mapfile -t args < <(subst "$case_dir/args")
 envs=()
@@ -85,7 +110,8 @@ set +e
 (
   cd "$cwd" || exit 2
   for e in "${envs[@]}"; do export "$e"; done
-  MSGSIEVE_FBB_DIR=$fbb exec "$bin" "${args[@]}" </dev/null >"$root/out/stdout" 2>"$root/out/stderr"
+  MSGSIEVE_FBB_DIR=$fbb exec "${run_as[@]}" "$bin" "${args[@]}" </dev/null >"$root/out/stdout" \
+    2>"$root/out/stderr"
 )
 rc=$?
 set -e

@@ -298,12 +298,12 @@ part_mend() {
       run held -- m.mes B QQ9ZZZ ALL 0
       [ "$code" = 3 ] || fail "filter: the held run ended with $code"
       [ ! -e "$dir/work/mail.lck" ] || fail "filter: the killed run's lock is still there"
-      expect_messages "$dir/work/mail.in" "Earlier message,HOLD: Nr  rows"
+      expect_messages "$dir/work/mail.in" "Earlier message,HOLD: B QQ9ZZZ > ALL: Garbage rows"
     fi
     run report -- /REPORT
     [ "$code" = 0 ] || fail "$next: the report run ended with $code: $(cat "$dir/report.out")"
     if [ $next = filter ]; then
-      expect_messages "$dir/work/mail.in" "Earlier message,HOLD: Nr ,HELD Mail Report rows 101 102 103"
+      expect_messages "$dir/work/mail.in" "Earlier message,HOLD: B QQ9ZZZ > ALL: Garbage,HELD Mail Report rows 101 102 103"
     else
       expect_messages "$dir/work/mail.in" "$kReported"
     fi
@@ -370,7 +370,7 @@ part_reused_pid() {
 }
 
 readonly kTheirs=$'SP QQ0SYS < QQ0CCC\nTheirs\nLF only\n/EX\n'
-readonly kNotice=$'SP QQ0SYS < QQ0BBB\r\nHOLD: Nr \r\n\r\nMSGSIEVE'
+readonly kNotice=$'SP QQ0SYS < QQ0BBB\r\nHOLD: B QQ9ZZZ > ALL: Garbage\r\n\r\nMSGSIEVE'
 
 part_foreign() {
   setup
@@ -386,7 +386,7 @@ part_foreign() {
   local want="$kEarlier$kTheirs"$'SP QQ0SYS < QQ0CCC\r\nThird\r\n/EX\r\n'"$kNotice"
   [ "$(head -c ${#want} "$dir/work/mail.in")" = "$want" ] ||
     fail "the import file begins: $(head -c 300 "$dir/work/mail.in" | od -c | head -20)"
-  expect_messages "$dir/work/mail.in" "Earlier message,Theirs,Third,HOLD: Nr  rows"
+  expect_messages "$dir/work/mail.in" "Earlier message,Theirs,Third,HOLD: B QQ9ZZZ > ALL: Garbage rows"
   [ ! -e "$dir/work/mail.lck" ] || fail "the import lock was left behind"
 }
 
@@ -400,7 +400,7 @@ part_finished() {
   printf '%s' "$kTheirs" >>"$dir/work/mail.in"
   run held -- m.mes B QQ9ZZZ ALL 0
   [ "$code" = 3 ] || fail "the held run ended with $code"
-  expect_messages "$dir/work/mail.in" "Earlier message,HELD Mail Report,Theirs,HOLD: Nr  rows 101 102 103"
+  expect_messages "$dir/work/mail.in" "Earlier message,HELD Mail Report,Theirs,HOLD: B QQ9ZZZ > ALL: Garbage rows 101 102 103"
   [ ! -e "$dir/work/mail.lck" ] || fail "the import lock was left behind"
 }
 
@@ -422,7 +422,7 @@ part_notice_lock() {
   run held2 -- m.mes B QQ9ZZZ ALL 0
   [ "$code" = 3 ] || fail "beside a stale lock the held run ended with $code"
   grep -q 'Runtime error' "$dir/held2.err" && fail "beside a stale lock: $(tail -n 2 "$dir/held2.err")"
-  expect_messages "$dir/work/mail.in" "Earlier message,HOLD: Nr  rows"
+  expect_messages "$dir/work/mail.in" "Earlier message,HOLD: B QQ9ZZZ > ALL: Garbage rows"
   [ ! -e "$dir/work/mail.lck" ] || fail "the import lock was left behind"
 }
 

@@ -59,21 +59,25 @@ cases=(
   "config_read        |filter| |read */MSGSIEVE.CFG EIO            |005 0002:0102| ||read @FBB@/MSGSIEVE.CFG: Input/output error"
   "config_close       |filter| |close */MSGSIEVE.CFG ENOSPC        |101 0002:0103| ||close @FBB@/MSGSIEVE.CFG: No space left on device"
   # Message file.
-  "message_missing    |filter|rm work/m_012345.mes|-             |002 0003:0101| ||open m_012345.mes: No such file or directory"
-  "message_dir_missing|filter|args=(gone/m_012345.mes B QQ9ZZZ ALL)|- |003 0003:0101| ||open gone/m_012345.mes: No such file or directory"
+  # FBB would take 2 for archive and 3 for hold: before a hold verdict these
+  # numbers end the run with 0 (accept).
+  "message_missing    |filter|rm work/m_012345.mes|-             |002 0003:0101 0| ||open m_012345.mes: No such file or directory"
+  "message_dir_missing|filter|args=(gone/m_012345.mes B QQ9ZZZ ALL)|- |003 0003:0101 0| ||open gone/m_012345.mes: No such file or directory"
   "message_directory  |filter|rm work/m_012345.mes; mkdir work/m_012345.mes|- |005 0003:0101| ||open m_012345.mes: Is a directory"
   # A message file that is no regular file would hold the run forever.
   "message_fifo       |filter|rm work/m_012345.mes; mkfifo work/m_012345.mes|- |005 0003:0101| ||open m_012345.mes: not a regular file"
   "message_device     |filter|args=(/dev/zero B QQ9ZZZ ALL)|-     |005 0003:0101| ||open /dev/zero: not a regular file"
-  "message_size       |filter| |open-write *m_012345.mes EROFS     |005 0003:0102| ||take the size of m_012345.mes: Read-only file system"
+  # The message is only read: its size comes from a second open for reading.
+  "message_size       |filter| |open *m_012345.mes EACCES 1 1      |005 0003:0102| ||take the size of m_012345.mes: Permission denied"
   "message_read       |filter| |read */m_012345.mes EIO             |005 0003:0202| ||read m_012345.mes: Input/output error"
   "message_rewind     |filter| |close */m_012345.mes EIO 1          |005 0003:0201| ||close m_012345.mes: Input/output error"
   # R:-line log (the first file a run on the owner's BBS writes).
   "rlines_directory   |filter|rm fbb/RLINES.TXT; mkdir fbb/RLINES.TXT|- |005 0003:0311| ||create @FBB@/RLINES.TXT: Is a directory"
   "rlines_cut         |filter|printf '\\032' >>fbb/RLINES.TXT|ftruncate */RLINES.TXT EIO|005 0003:0311| ||append to @FBB@/RLINES.TXT: Input/output error"
   "rlines_write       |filter| |write */RLINES.TXT ENOSPC          |101 0003:0313| ||append to @FBB@/RLINES.TXT: No space left on device"
-  # Console summary: the verdict is hold already, and it stands.
-  "console_write      |filter| |write */console.txt ENXIO 0 1         |006 0004:0103 3|fbb/RLINES.TXT||write to the standard error: No such device or address"
+  # Console summary: the verdict is hold already, and it stands. The first
+  # write on the console is the warning of the relative import path.
+  "console_write      |filter| |write */console.txt ENXIO 1 1         |006 0004:0103 3|fbb/RLINES.TXT||write to the standard error: No such device or address"
   "console_full       |filter|out=/dev/full|-                      |101 0004:0102 3|fbb/RLINES.TXT||write to the standard error: No space left on device"
   # Summary file.
   "summary_directory  |filter|rm fbb/MSGSIEVE.RPT; mkdir fbb/MSGSIEVE.RPT|- |005 0004:0111 3|console fbb/RLINES.TXT||create @FBB@/MSGSIEVE.RPT: Is a directory"
@@ -271,8 +275,16 @@ run_case() {
     fi
     [ "$code" != 000 ] && printf 'Runtime error %s at %s.\r\n' "$code" "$site" >>"$want_out"
     [ "$run" = filter ] && [ -n "$diagnostic" ] && printf '%s\n' "$diagnostic" >>"$want_out"
-    cmp -s "$want_out" "$dir/fault/console.txt" ||
-      fail "console: $(od -c "$dir/fault/console.txt" | head -n 3 | tr -s ' \n' ' ')"
+    # The state's import path is relative (mail.in, taken from work/): every
+    # filter run that reads its configuration warns of that first. The
+    # warning is no part of the comparison.
+    local got_out=$dir/got_console.txt
+    grep -av '^msgsieve: configuration .*: import path ".*" is relative (msgsieve --check tells more)$' \
+      "$dir/fault/console.txt" >"$got_out"
+    sed -i '/^msgsieve: configuration .*: import path ".*" is relative (msgsieve --check tells more)$/d' \
+      "$want_out"
+    cmp -s "$want_out" "$got_out" ||
+      fail "console: $(od -c "$got_out" | head -n 3 | tr -s ' \n' ' ')"
   fi
   if [ "$run" = filter ] && [ -s "$dir/fault/other.txt" ]; then
     fail "standard output of a filter run: $(head -c 200 "$dir/fault/other.txt")"

@@ -171,16 +171,55 @@ fbb_install_msgsieve() {
     return 1
   fi
   mkdir -p "$dir" || return 1
+  mkdir -p "$dir/record0" || return 1
   cat > "$FDIR/m_filter" <<EOF
 #!/bin/sh
 # FBB runs its filter with its own environment: name msgsieve's FBB directory.
 MSGSIEVE_FBB_DIR='$dir'
 export MSGSIEVE_FBB_DIR
+# The test's recorder: record 0 of FBB's dirmes.sys as it stands for this
+# call, with the call's arguments (fbb_record0 reads them).
+r='$dir/record0/'\$(date +%s%N)
+head -c 222 '$VAR/dirmes.sys' > "\$r.bin" 2>/dev/null
+printf '%s\\n' "\$*" > "\$r.args"
 exec '$bin' "\$@"
 EOF
   chmod 755 "$FDIR/m_filter" &&
     printf '%s\r\n' "# msgsieve for the FBB integration test" "$BBSCALL" "$MAILIN" OFF \
       "$owner" HELDMAIL - "$SYSOPCALL" - REPORT > "$dir/MSGSIEVE.CFG"
+}
+
+# fbb_record0 dir: every record 0 of dirmes.sys that the recorder in front
+# of the filter copied, one line each: the call's arguments, then the record
+# as FBB 7.0.11 on 64-bit Linux lays it out (type byte, number, sender,
+# recipient, BID, title).
+fbb_record0() {
+  local f bin
+  for f in "$1"/record0/*.args; do
+    [ -e "$f" ] || continue
+    bin=${f%.args}.bin
+    printf '%s: ' "$(cat "$f")"
+    if [ "$(stat -c %s "$bin" 2>/dev/null)" != 222 ]; then
+      echo "no record 0"
+      continue
+    fi
+    text() { dd if="$bin" bs=1 skip="$1" count="$2" 2>/dev/null | tr '\000' '\n' | head -n 1; }
+    printf 'type %d, number %d, from "%s", to "%s", BID "%s", title "%s"\n' \
+      "$(od -An -tu1 -j0 -N1 "$bin")" "$(od -An -td8 -j2 -N8 "$bin")" "$(text 74 7)" \
+      "$(text 81 7)" "$(text 88 13)" "$(text 101 61)"
+  done
+}
+
+# fbb_titles: "number|title" for every message record of the board's
+# dirmes.sys (FBB 7.0.11 on 64-bit Linux: 222 bytes a record, record 0 the
+# header of the message last filtered), whole: FBB's list cuts titles short.
+fbb_titles() {
+  local f=$VAR/dirmes.sys size i
+  size=$(stat -c %s "$f" 2>/dev/null) || return 1
+  for ((i = 222; i + 222 <= size; i += 222)); do
+    printf '%d|%s\n' "$(od -An -td8 -j$((i + 2)) -N8 "$f")" \
+      "$(dd if="$f" bs=1 skip=$((i + 101)) count=61 2>/dev/null | tr '\000' '\n' | head -n 1)"
+  done
 }
 
 # The first run of xfbbd creates its data files, asking Y/N for each; it
@@ -368,7 +407,7 @@ stored_text() { printf '%s/mail%d/m_%06d.mes\n' "$MAILDIR" $(($1 % 10)) "$1"; }
 # exactly one. It reads FBB's message list from $WORK/messages.txt.
 stored_notice() {
   local n f found=
-  for n in $(grep "|$OWNER|$BBSCALL|HOLD: Nr" "$WORK/messages.txt" | cut -d'|' -f1); do
+  for n in $(grep "|$OWNER|$BBSCALL|HOLD: " "$WORK/messages.txt" | cut -d'|' -f1); do
     f=$(stored_text "$n")
     grep -qa "^From\.*: $1"$'\r'"\$" "$f" && found="$found $f"
   done

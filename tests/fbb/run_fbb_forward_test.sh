@@ -195,7 +195,21 @@ for c in QQ0SWP QQ0GAR; do
     eval 'held_by_fbb $c && ! listed "|ALL|$c|"'
 done
 check "A stores two hold notices, to $OWNER from $ACALL" \
-  test "$(grep -c "|$OWNER|$ACALL|HOLD: Nr" "$WORK/messages.txt")" = 2
+  test "$(grep -c "|$OWNER|$ACALL|HOLD: " "$WORK/messages.txt")" = 2
+# The notice's subject names the held bulletin (its record in A's
+# dirmes.sys; the list cuts it short), with the title
+# that A gave it (record 0 of A's dirmes.sys while the filter ran).
+subject_listed() {
+  local n
+  for n in $(grep "|$OWNER|$ACALL|HOLD: " "$WORK/messages.txt" | cut -d'|' -f1); do
+    fbb_titles | grep -qxF "$n|$1" && return 0
+  done
+  return 1
+}
+check "notice for QQ0SWP: its subject names it with its title" \
+  subject_listed "HOLD: B QQ0SWP > ALL: BID: Swapped BID $MODE"
+check "notice for QQ0GAR: its subject names it with its title" \
+  subject_listed "HOLD: B QQ0GAR > ALL: Garbage: Garbage $MODE"
 check "notice for QQ0SWP: BID swap" reason_in QQ0SWP "*** BID is Swapped"
 check "notice for QQ0GAR: garbage reason" reason_in QQ0GAR "*** Mail Contains Garbage!"
 
@@ -221,6 +235,8 @@ echo "m_filter runs logged by A (exit code, message file, type, from, to):"
 filter_calls | sed 's/^/  /'
 echo "A's message list:"
 sed 's/^/  /' "$WORK/messages.txt"
+echo "record 0 of A's dirmes.sys at each m_filter run (arguments: record):"
+fbb_record0 "$SIEVEDIR" | sed 's/^/  /'
 echo "B's message list:"
 sed 's/^/  /' "$WORK/b-messages.txt"
 echo "the forwarding session (> from B, < from A):"

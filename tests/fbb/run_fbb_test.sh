@@ -177,7 +177,34 @@ check "console: FBB has six messages on hold" grep -q "^6 messages are currently
 listed() { grep -q "$1" "$WORK/messages.txt"; } # listed "|to|from|subject-regex"
 check "console: the clean bulletin is stored" listed "|ALL|QQ0CLN|Club meeting$"
 check "console: eight hold notices stored, to $OWNER from $BBSCALL" \
-  test "$(grep -c "|$OWNER|$BBSCALL|HOLD: Nr" "$WORK/messages.txt")" = 8
+  test "$(grep -c "|$OWNER|$BBSCALL|HOLD: " "$WORK/messages.txt")" = 8
+# Each notice's subject names its message (FBB's list shows its start, its
+# record in dirmes.sys all of it): type, sender,
+# recipient and reasons, and the title FBB gave it (from record 0 of its
+# dirmes.sys) when FBB ran the filter; the test's own runs of m_filter for
+# the forwarded files have no header of theirs there.
+subject_listed() {
+  local n
+  for n in $(grep "|$OWNER|$BBSCALL|HOLD: " "$WORK/messages.txt" | cut -d'|' -f1); do
+    fbb_titles | grep -qxF "$n|$1" && return 0
+  done
+  return 1
+}
+while IFS='|' read -r c subject; do
+  check "notice for $c: its subject in FBB's list is \"$subject\"" subject_listed "$subject"
+done <<EOF
+QQ0GAR|HOLD: B QQ0GAR > ALL: Garbage: binary leftovers
+QQ0EMP|HOLD: B QQ0EMP > ALL: Garbage: empty bulletin
+QQ0BLK|HOLD: B QQ0BLK > ALL: CR+LF: only blank lines
+QQ0SWP|HOLD: B QQ0SWP > ALL: BID: swapped bid
+QQ0TLA|HOLD: P QQ0TLA > $SYSOPCALL: BID: note from QQ0TLA
+QQ0TLB|HOLD: P QQ0TLB > $SYSOPCALL: BID: note from QQ0TLB
+QQ0DFA|HOLD: B QQ0DFA > ALL: BID
+QQ0DFB|HOLD: B QQ0DFB > ALL: BID
+EOF
+check "xfbbd's log: the held line carries FBB's title" \
+  grep -q 'msgsieve: held B QQ0GAR -> ALL, [0-9]* bytes, BID -, title "binary leftovers": Garbage' \
+  "$LOG"
 check "console: the report is stored, to $SYSOPCALL from $BBSCALL" \
   listed "|$SYSOPCALL|$BBSCALL|HELD Mail Report$"
 check "no forged message was stored or filtered" \
@@ -254,4 +281,6 @@ echo "m_filter runs logged by xfbbd (exit code, message file, type, from, to):"
 filter_calls | sed 's/^/  /'
 echo "FBB's message list:"
 sed 's/^/  /' "$WORK/messages.txt"
+echo "record 0 of dirmes.sys at each m_filter run (arguments: record):"
+fbb_record0 "$SIEVEDIR" | sed 's/^/  /'
 finish

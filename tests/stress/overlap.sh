@@ -58,7 +58,7 @@ fail() {
 setup() {
   dir=$(mktemp -d)
   mkdir -p "$dir/fbb" "$dir/work/m/held-messages-aaa"
-  printf '%s\n' QQ1XYZ mail.in OFF QQ0AAA "$1" REPORT | crlf >"$dir/fbb/MSGSIEVE.CFG"
+  printf '%s\n' QQ1XYZ "$dir/work/mail.in" OFF QQ0AAA "$1" REPORT | crlf >"$dir/fbb/MSGSIEVE.CFG"
   local id
   for ((id = kFirstId; id < kFirstId + kHeldRuns; id++)); do
     {
@@ -118,7 +118,7 @@ parse_import() {
     function broken(why) { print "broken " why " at line " NR; state = 0 }
     state == 0 { if ($0 ~ /^SP /) { state = 1 } else { broken("text outside a message") } next }
     state == 1 {
-      if ($0 == "HOLD: Nr ") { kind = "notice"; id = ""; in_rows = 0; state = 2 }
+      if ($0 ~ /^HOLD: B QQ9ZZZ > [0-9]+: Garbage$/) { kind = "notice"; id = ""; in_rows = 0; state = 2 }
       else if ($0 == "HELD Mail Report") { kind = "report"; rows = ""; in_rows = 0; state = 2 }
       else broken("unknown subject")
       next

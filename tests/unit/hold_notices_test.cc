@@ -57,8 +57,8 @@ NoticeEntry Entry(const char* to, const char* held_keyword) {
 }
 
 std::string NoticeHead(const std::string& to) {
-  return CrLf({"SP " + to + " < QQ9BBS", "HOLD: Nr 123", "", std::string(kBannerLine), "", "",
-               "*** BID is Swapped", ""});
+  return CrLf({"SP " + to + " < QQ9BBS", "HOLD: B QQ9ZZZ > ALL: BID", "", std::string(kBannerLine),
+               "", "", "*** BID is Swapped", ""});
 }
 
 // The summary as a notice to `entry` carries it, detail block included.
@@ -124,8 +124,8 @@ TEST(HoldNoticesTest, OnTheOwnersBbsEveryNoticeHasTheDetailBlockButNoCopy) {
   const NoticeEntry entry = Entry("QQ1XXX", "HELDMAIL");
   const std::string summary = SummaryFor(*rs, dir, entry);
   WriteHoldNotices(rs->params, rs->analysis, rs->config, &entry, 1, rs->row, rs->io);
-  const std::string head = CrLf({"SP QQ1XXX < QQ0AAA", "HOLD: Nr 123", "", std::string(kBannerLine),
-                                 "", "", "*** BID is Swapped", ""});
+  const std::string head = CrLf({"SP QQ1XXX < QQ0AAA", "HOLD: B QQ9ZZZ > ALL: BID", "",
+                                 std::string(kBannerLine), "", "", "*** BID is Swapped", ""});
   EXPECT_EQ(ReadFile(dir.File("mail.in")), head + summary + "/EX\r\n");
 }
 

@@ -120,6 +120,34 @@ TEST(IoErrorDeathTest, DiagnosticLineFollowsTheReportAndTheHoldStands) {
   EXPECT_EQ(err, "msgsieve: division by zero in the percentage of garbage (run-time error 200)\n");
 }
 
+// A filter run's failure never gives FBB a verdict by its number: 1 to 3
+// end the run with 0 before a hold, with 3 after one; others stay.
+TEST(IoErrorTest, ExitCodeOfARunTimeError) {
+  EXPECT_EQ(RunTimeErrorExitCode(2), 2);  // a report run keeps its numbers
+  SetRunTimeErrorsAccepted(1, 3);
+  EXPECT_EQ(RunTimeErrorExitCode(1), 0);
+  EXPECT_EQ(RunTimeErrorExitCode(2), 0);
+  EXPECT_EQ(RunTimeErrorExitCode(3), 0);
+  EXPECT_EQ(RunTimeErrorExitCode(5), 5);
+  EXPECT_EQ(RunTimeErrorExitCode(101), 101);
+  SetRunTimeErrorExitCode(3);
+  EXPECT_EQ(RunTimeErrorExitCode(2), 3);
+  EXPECT_EQ(RunTimeErrorExitCode(101), 3);
+  SetRunTimeErrorExitCode(0);
+  SetRunTimeErrorsAccepted(1, 0);
+  EXPECT_EQ(RunTimeErrorExitCode(3), 3);
+}
+
+// A path from outside cannot break the diagnostic line.
+TEST(IoErrorTest, DiagnosticPathIsEscaped) {
+  NoteFailure(kFileNotFound, IoVerb::kOpen, "/tmp/a\nb\\c");
+  char line[256];
+  const int n = FormatDiagnostic(kFileNotFound, line, sizeof line);
+  EXPECT_EQ(std::string(line, static_cast<std::size_t>(n)),
+            "msgsieve: cannot open /tmp/a\\x0Ab\\x5Cc: No such file or directory (run-time error "
+            "002)\n");
+}
+
 TEST(IoErrorTest, ErrnoToCode) {
   ScratchDir dir;
   testing::WriteFile(dir.File("file"), "");
