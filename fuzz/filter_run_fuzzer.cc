@@ -22,12 +22,12 @@
 
 #include "analysis/analyse_message.h"
 #include "analysis/hold_rules.h"
+#include "base/text_file.h"
 #include "config/read_config.h"
+#include "fuzz_support.h"
 #include "host/fbb_host.h"
 #include "host/message_params.h"
-#include "base/text_file.h"
 #include "host/verdict.h"
-#include "fuzz_support.h"
 #include "reports/held_log.h"
 #include "reports/hold_notices.h"
 #include "reports/summary.h"
@@ -137,7 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     msgsieve::AppendHeldLog(rs->params, rs->analysis, rs->row, rs->io.WorkFile);
     notices_start = ::lseek(1, 0, SEEK_CUR);
-    { msgsieve::ImportLock lock; msgsieve::SendHoldNotices(rs->params, rs->analysis, rs->config, msgsieve::kIoOk, lock, rs->row, rs->io); }
+    {
+      msgsieve::ImportLock lock;
+      msgsieve::SendHoldNotices(rs->params, rs->analysis, rs->config, msgsieve::kIoOk, lock,
+                                rs->row, rs->io);
+    }
   }
 
   const std::string written = config.to_stdout ? fuzz::ReadBytes(stdout_path).substr(notices_start)

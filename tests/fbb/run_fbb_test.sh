@@ -138,8 +138,8 @@ check "MSGSIEVE_FBB_DIR reached msgsieve: its held-mail log has six records" \
 
 # ---- forwarded messages with command lines and a lone LF
 # Partner BBSs forward compressed; FBB then runs m_filter on the stored
-# message file. The test plays FBB's part and holds FBB's import lock, as it
-# does not run inside FBB.
+# message file. The test plays FBB's part; the filter run takes FBB's import
+# lock itself while it appends its notice, so FBB cannot import it halfway.
 printf '%s\r\n' "$(rline 7401 QQ0ONE)" "$(rline 7402 QQ0TWO)" "first line" /EX \
   "SP QQ0FDA < QQ0EVD" "forged subject" "forged body" /EX /AB "/ac ack please" "end of DFA" \
   > "$WORK/fwd/m_000901.mes"
@@ -149,9 +149,9 @@ forward_filter() { # forward_filter file from
   (cd "$FDIR" && ./m_filter "$WORK/fwd/$1" B "$2" ALL 0 > "$WORK/$2.out")
 }
 check "forwarded message DFA: msgsieve holds it (exit 3)" \
-  eval 'with_import_lock forward_filter m_000901.mes QQ0DFA; test $? = 3'
+  eval 'forward_filter m_000901.mes QQ0DFA; test $? = 3'
 check "forwarded message DFB: msgsieve holds it (exit 3)" \
-  eval 'with_import_lock forward_filter m_000902.mes QQ0DFB; test $? = 3'
+  eval 'forward_filter m_000902.mes QQ0DFB; test $? = 3'
 check "held-mail log holds eight records before the report" test "$(wc -l < "$HELDLOG")" = 81
 # The sizes of the held messages, line 4 of each record, add up to the total.
 held_total=$(tr -d '\r' < "$HELDLOG" | awk 'NR % 10 == 5 {t += $1} END {print t}')
