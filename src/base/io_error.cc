@@ -150,13 +150,23 @@ void EndOnSignal(int signal_number) {
 
 }  // namespace
 
+namespace {
+
+constexpr int kRunEndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
+}  // namespace
+
+void RunEndingSignals(sigset_t* set) {
+  sigemptyset(set);
+  for (int s : kRunEndingSignals) ::sigaddset(set, s);
+}
+
 void EndRunOnSignals() {
   struct sigaction end = {};
   end.sa_handler = EndOnSignal;
-  sigemptyset(&end.sa_mask);
-  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) ::sigaddset(&end.sa_mask, s);
+  RunEndingSignals(&end.sa_mask);
   end.sa_flags = SA_RESETHAND;
-  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) ::sigaction(s, &end, nullptr);
+  for (int s : kRunEndingSignals) ::sigaction(s, &end, nullptr);
   ::signal(SIGXFSZ, SIG_IGN);
 }
 

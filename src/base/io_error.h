@@ -22,7 +22,10 @@
 #ifndef MSGSIEVE_BASE_IO_ERROR_H_
 #define MSGSIEVE_BASE_IO_ERROR_H_
 
+#include <signal.h>
+
 #include <cstddef>
+
 #include <cstdint>
 
 namespace msgsieve {
@@ -170,6 +173,10 @@ void RemoveHeldLockFile();
 // a write beyond the file-size limit fails as a write (EFBIG) and takes the
 // run-time error path instead of killing the run halfway through a file.
 void EndRunOnSignals();
+
+// Fills set with the signals that end a run (those above, not SIGXFSZ), for
+// code that must not be cut short by them.
+void RunEndingSignals(sigset_t* set);
 
 // Room for the report line and its NUL: the line is 33 bytes with a code of
 // three digits, 41 with the longest int.

@@ -23,10 +23,6 @@ constexpr std::string_view kMarkFix = "sed -i '1s/^\\xEF\\xBB\\xBF//' ";
 #define MSGSIEVE_EXAMPLE_CONFIG "/usr/share/doc/msgsieve/examples/MSGSIEVE.CFG"
 #endif
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
 // Blanks before or after the text.
 bool HasOuterBlanks(std::string_view s) {
   return !s.empty() && (IsBlank(s.front()) || IsBlank(s.back()));

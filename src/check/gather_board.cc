@@ -22,10 +22,6 @@ namespace {
 // Files of more than this are not compared byte by byte.
 constexpr off_t kLongestCompared = 64 * 1024 * 1024;
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);

@@ -87,14 +87,6 @@ void ReadAsRunDoes(CheckFacts& f, RunChannels& io) {
   (void)Close(work);
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ToUpper(a[i]) != ToUpper(b[i])) return false;
-  }
-  return true;
-}
-
 // The smallest entry of dir that equals name but for letter case; false
 // when there is none.
 bool FindOtherCase(const char* dir, std::string_view name, CheckPath& found) {

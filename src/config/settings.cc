@@ -12,24 +12,6 @@ namespace msgsieve {
 
 namespace {
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ToUpper(a[i]) != ToUpper(b[i])) return false;
-  }
-  return true;
-}
-
 // A whole number of one to three digits from 1 to 100, or 0.
 int ParseLimit(std::string_view v) {
   if (v.empty() || v.size() > 3) return 0;
@@ -91,26 +73,26 @@ void TakeSettingsLine(SettingsReader& r, std::string_view line, Settings& s) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   const std::size_t hash = line.find('#');
   if (hash != std::string_view::npos) line = line.substr(0, hash);
-  line = Trim(line);
+  line = TrimBlanks(line);
   if (line.empty()) return;
   const std::size_t eq = line.find('=');
   if (eq == std::string_view::npos) {
     Note(s, r.line, SettingsFault::kNoEquals, line);
     return;
   }
-  const std::string_view name = Trim(line.substr(0, eq));
-  const std::string_view value = Trim(line.substr(eq + 1));
-  if (SameIgnoringCase(name, kTextName)) {
-    if (SameIgnoringCase(value, kCp437Value)) {
+  const std::string_view name = TrimBlanks(line.substr(0, eq));
+  const std::string_view value = TrimBlanks(line.substr(eq + 1));
+  if (EqualIgnoringCase(name, kTextName)) {
+    if (EqualIgnoringCase(value, kCp437Value)) {
       s.text = TextSetting::kCp437;
-    } else if (SameIgnoringCase(value, kUtf8Value)) {
+    } else if (EqualIgnoringCase(value, kUtf8Value)) {
       s.text = TextSetting::kUtf8;
     } else {
       Note(s, r.line, SettingsFault::kBadText, value);
       return;
     }
     s.text_line = r.line;
-  } else if (SameIgnoringCase(name, kGarbageLimitName)) {
+  } else if (EqualIgnoringCase(name, kGarbageLimitName)) {
     const int limit = ParseLimit(value);
     if (limit == 0) {
       Note(s, r.line, SettingsFault::kBadGarbageLimit, value);

@@ -20,15 +20,6 @@ namespace msgsieve {
 
 namespace {
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-std::string_view SkipBlanks(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  return s;
-}
-
 void CopyPath(const char* from, char* to) {
   std::size_t n = std::strlen(from);
   if (n >= kMaxPath) n = kMaxPath - 1;

@@ -40,18 +40,6 @@ bool FbbDirectoryFile(std::string_view name, char* out, std::size_t size) {
   return true;
 }
 
-namespace {
-
-bool EqualIgnoringCase(const char* a, std::string_view b) {
-  std::size_t i = 0;
-  for (; i < b.size(); ++i) {
-    if (a[i] == '\0' || ToUpper(a[i]) != ToUpper(b[i])) return false;
-  }
-  return a[i] == '\0';
-}
-
-}  // namespace
-
 bool ResolveFbbFile(std::string_view dos_name, char* out, std::size_t size) {
   dos_name = CutToDosName(dos_name);
   std::size_t slash = dos_name.find_last_of('\\');

@@ -44,8 +44,7 @@ struct SignalBlock {
 
 void BlockEndSignals(SignalBlock& b) {
   sigset_t set;
-  sigemptyset(&set);
-  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) ::sigaddset(&set, s);
+  RunEndingSignals(&set);
   ::sigprocmask(SIG_BLOCK, &set, &b.old);
 }
 
