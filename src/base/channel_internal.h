@@ -5,6 +5,8 @@
 #ifndef MSGSIEVE_BASE_CHANNEL_INTERNAL_H_
 #define MSGSIEVE_BASE_CHANNEL_INTERNAL_H_
 
+#include <sys/types.h>
+
 #include <cstddef>
 
 #include "base/io_error.h"
@@ -23,8 +25,12 @@ inline int WriteFailed(const TextFile& f, int code) {
   return Failed(f, code, f.appending ? IoVerb::kAppend : IoVerb::kWrite);
 }
 
-// Writes all of p[0, n) to fd, going on after a signal; gives an IoCode.
-int WriteAll(int fd, const char* p, std::size_t n);
+// Writes all of p[0, n), going on after a signal, at offset at, or at the file's own position when at
+// is negative; gives an IoCode (a write of nothing is a full disk).
+int WriteAllAt(int fd, const char* p, std::size_t n, off_t at);
+inline int WriteAll(int fd, const char* p, std::size_t n) {
+  return WriteAllAt(fd, p, n, -1);
+}
 
 // The channel's state after a close or a failed open.
 void ResetChannel(TextFile& f);

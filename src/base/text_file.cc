@@ -25,9 +25,9 @@ const char* PathOf(const TextFile& f) {
   return f.path[0] != '\0' ? f.path : "a path too long for this system";
 }
 
-int WriteAll(int fd, const char* p, std::size_t n) {
+int WriteAllAt(int fd, const char* p, std::size_t n, off_t at) {
   while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
+    const ssize_t w = at < 0 ? ::write(fd, p, n) : ::pwrite(fd, p, n, at);
     if (w < 0) {
       if (errno == EINTR) continue;
       return ErrnoToCode(errno, nullptr);
@@ -35,6 +35,7 @@ int WriteAll(int fd, const char* p, std::size_t n) {
     if (w == 0) return kDiskFull;
     p += w;
     n -= static_cast<std::size_t>(w);
+    if (at >= 0) at += w;
   }
   return kIoOk;
 }

@@ -48,21 +48,6 @@ void CutBackWhole(TextFile& f) {
   }
 }
 
-int PwriteAll(int fd, const char* p, std::size_t n, off_t at) {
-  while (n > 0) {
-    ssize_t w = ::pwrite(fd, p, n, at);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return ErrnoToCode(errno, nullptr);
-    }
-    if (w == 0) return kDiskFull;
-    p += w;
-    n -= static_cast<std::size_t>(w);
-    at += w;
-  }
-  return kIoOk;
-}
-
 struct JournalRecord {
   unsigned long long device = 0, inode = 0;
   long long start = 0, end = 0;
@@ -89,7 +74,7 @@ bool ParseRecord(const char* text, JournalRecord* r) {
 int JournalPiece(TextFile& f, const struct stat& st, bool last) {
   const off_t at = static_cast<off_t>(f.journal_at);
   const off_t copy_at = at + static_cast<off_t>(kJournalRecordSize + f.whole_flushed);
-  int code = PwriteAll(f.journal_fd, channel::Out(f), f.len, copy_at);
+  int code = channel::WriteAllAt(f.journal_fd, channel::Out(f), f.len, copy_at);
   if (code == kIoOk) {
     JournalRecord r;
     r.device = static_cast<unsigned long long>(st.st_dev);
@@ -99,7 +84,7 @@ int JournalPiece(TextFile& f, const struct stat& st, bool last) {
     r.whole = last;
     char line[kJournalRecordSize + 1];
     FormatRecord(r, line);
-    code = PwriteAll(f.journal_fd, line, kJournalRecordSize, at);
+    code = channel::WriteAllAt(f.journal_fd, line, kJournalRecordSize, at);
   }
   if (code != kIoOk) NoteFailure(code, IoVerb::kWrite, f.journal_path);
   return code;
