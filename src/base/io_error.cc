@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "base/stderr_write.h"
 
 namespace msgsieve {
 
@@ -50,6 +51,7 @@ struct Failure {
 Failure noted;
 
 void WriteAllTo(int fd, const char* p, int n) {
+  if (fd == 2) return WriteStandardError(p, static_cast<std::size_t>(n));
   while (n > 0) {
     ssize_t w = ::write(fd, p, static_cast<std::size_t>(n));
     if (w < 0 && errno == EINTR) continue;

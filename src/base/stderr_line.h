@@ -24,8 +24,9 @@ struct StderrLine {
 void StartStderrLine(StderrLine& line);
 void AddText(StderrLine& line, std::string_view text);
 void AddInt(StderrLine& line, std::int64_t value);
-// Ends the line with LF and writes it to the standard error; a failed write
-// is dropped (there is nowhere else to tell of it).
+// Ends the line with LF and writes it to the standard error, within the
+// bound of base/stderr_write.h; a failed write is dropped (there is nowhere
+// else to tell of it).
 void EmitStderrLine(StderrLine& line);
 
 }  // namespace msgsieve

@@ -10,6 +10,7 @@
 
 #include "base/import_escape.h"
 #include "base/io_error.h"
+#include "base/stderr_write.h"
 
 namespace msgsieve {
 
@@ -75,6 +76,9 @@ int WriteFailed(const TextFile& f, int code) {
 }
 
 int WriteAll(int fd, const char* p, std::size_t n) {
+  // The standard error (a filter run's console) never holds the run and
+  // never fails it: see base/stderr_write.h.
+  if (fd == kStandardError) return WriteStandardError(p, n), kIoOk;
   while (n > 0) {
     ssize_t w = ::write(fd, p, n);
     if (w < 0) {

@@ -81,18 +81,8 @@ void WriteReportMessage(ReportRun& rs, const NoticeEntry& entry, const ClockRead
   std::int64_t held_total = 0;
   ReportRow row;
   while (!LogAtEnd(rs)) {
-    ReadLogLine(rs, row.MailNr);
-    ReadLogLine(rs, row.Type);
-    ReadLogLine(rs, row.Mark);
-    ReadLogLine(rs, row.Size);
+    EndRunOnError(ReadHeldLogRecord(rs.io.WorkFile, row), kLogRead);
     held_total += ParseInt(row.Size).value;
-    ReadLogLine(rs, row.To);
-    ReadLogLine(rs, row.Spare);
-    ReadLogLine(rs, row.From);
-    ReadLogLine(rs, row.Bid1);
-    ReadLogLine(rs, row.Bid2);
-    if (Equal(row.Bid1, row.Bid2)) Assign(row.Bid2, " ");
-    ReadLogLine(rs, row.Errors);
     EndRunOnError(WriteLine(out, BuildRowText(row)), kOut);
   }
 

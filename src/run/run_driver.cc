@@ -2,15 +2,16 @@
 
 #include "analysis/analyse_message.h"
 #include "analysis/hold_rules.h"
+#include "base/io_error.h"
 #include "config/read_config.h"
 #include "console/alarm.h"
 #include "console/usage.h"
 #include "host/fbb_host.h"
-#include "base/io_error.h"
 #include "host/run_lock.h"
 #include "reports/held_log.h"
 #include "reports/held_report.h"
 #include "reports/hold_notices.h"
+#include "reports/report_row.h"
 #include "reports/run_warnings.h"
 #include "reports/summary.h"
 #include "run/options.h"
@@ -45,9 +46,15 @@ int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
   // it was asked to hold, not store it (the run-time error still shows).
   if (rs.analysis.verdict.ExitCode == kExitHold) SetRunTimeErrorExitCode(kExitHold);
 
-  WriteConsoleSummary(rs.params, rs.analysis, rs.config.BbsCall, rs.row, rs.io.WorkFile);
+  // The reason tags go into the record and the notices; the console summary
+  // comes last, so that a console nobody reads costs neither (its writes
+  // are bounded and never end the run: base/stderr_write.h).
+  FillReportRow(rs.params, rs.analysis, rs.row);
   if (owner) AppendSummaryFile(rs.params, rs.analysis, rs.config.BbsCall, rs.row, rs.io.WorkFile);
-  if (rs.analysis.verdict.ExitCode == kExitAccept) return kExitAccept;
+  if (rs.analysis.verdict.ExitCode == kExitAccept) {
+    WriteConsoleSummary(rs.params, rs.analysis, rs.config.BbsCall, rs.row, rs.io.WorkFile);
+    return kExitAccept;
+  }
 
   // FBB waits for this run with the whole board standing still: the wait for
   // another run of ours is bounded, and ends in run-time error 032 before
@@ -57,6 +64,7 @@ int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
   AppendHeldLog(rs.params, rs.analysis, rs.row, rs.io.WorkFile);
   SendHoldNotices(rs.params, rs.analysis, rs.config, rs.row, rs.io);
   UnlockRuns(run_lock);
+  WriteConsoleSummary(rs.params, rs.analysis, rs.config.BbsCall, rs.row, rs.io.WorkFile);
   WarnHeld(rs.params, rs.analysis, rs.row);
   PlayAlarm(rs.speaker, rs.config.AlarmMode);
   return kExitHold;

@@ -238,7 +238,7 @@ EOF
 
 # @MSG@012346.mes B QQ9XXX ALL
 garbage_row='       B     231 ALL    QQ9XXX 4720_QQ9XXX                 Garbage            '
-garbage_record=('' B ' ' 231 ALL QQ9XXX '' '' Garbage)
+garbage_record=('' B ' ' 231 ALL QQ9XXX 4720_QQ9XXX '' Garbage)
 garbage_held='B QQ9XXX -> ALL, 231 bytes, BID 4720_QQ9XXX: Garbage'
 
 detail_garbage() {
@@ -318,7 +318,7 @@ config QQ0ZZZ mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_garbage | keep cwd/012346.mes
 expect_exit 3
 row_summary '       B     231 qq0aaa QQ9XXX 4720_QQ9XXX                 Garbage            ' >"$case_dir/expect/$console"
-new_log '' B ' ' 231 qq0aaa QQ9XXX '' '' Garbage | put expect/fbb/HELDLOG.REP
+new_log '' B ' ' 231 qq0aaa QQ9XXX 4720_QQ9XXX '' Garbage | put expect/fbb/HELDLOG.REP
 stderr_first "$no_notice_warning"
 held_line 'B QQ9XXX -> qq0aaa, 231 bytes, BID 4720_QQ9XXX: Garbage'
 
@@ -546,8 +546,8 @@ args @MSG@012350.mes B QQ9ZZZ ALL 0
 config QQ0ZZZ '' OFF QQ0AAA HELDMAIL '' | keep fbb/MSGSIEVE.CFG
 printf 'This is a test tttttt' | keep cwd/012350.mes
 expect_exit 3
+# The notice comes first, the console summary after it.
 {
-  row_summary '       B      21 ALL    QQ9ZZZ                             tttt               '
   notice_head QQ0AAA QQ0ZZZ '' "*** Mail contains a lot of ttttt's !"
   lines <<'EOF'
        B      21 ALL    QQ9ZZZ                             tttt               |
@@ -578,6 +578,7 @@ T_Count.............: 5
 This is a test tttttt
 /EX
 EOF
+  row_summary '       B      21 ALL    QQ9ZZZ                             tttt               '
 } >"$case_dir/expect/$console"
 new_log '' B ' ' 21 ALL QQ9ZZZ '' '' tttt | put expect/fbb/HELDLOG.REP
 stderr_first 'msgsieve: configuration @FBB@/MSGSIEVE.CFG: no import path (msgsieve --check tells more)'
