@@ -33,6 +33,8 @@ volatile bool held_lock_known = false;
 volatile std::uint64_t held_lock_device = 0;
 volatile std::uint64_t held_lock_inode = 0;
 
+int held_run_lock = -1;
+
 // The exit code of a run-time error when it is not the error number.
 int error_exit_code = 0;
 
@@ -44,7 +46,7 @@ int mapped_code = 0;
 struct Failure {
   int code = 0;
   IoVerb verb = IoVerb::kNone;
-  int error_number = 0;  // 0: reason or the meaning of the code
+  int error_number = 0;   // 0: reason or the meaning of the code
   char reason[128] = {};  // a text of the program's own
   char path[kMaxPath] = {};
 };
@@ -199,8 +201,13 @@ int FormatDiagnostic(int code, char* out, int size) {
   return n;
 }
 
+void SetHeldRunLock(int fd) {
+  held_run_lock = fd;
+}
+
 void RunTimeError(int code, CheckSite site) {
   RemoveHeldLockFile();
+  if (held_run_lock >= 0) ::close(held_run_lock);
   char line[kRunTimeErrorLineSize];
   WriteAllTo(ConsoleFd(), line, FormatRunTimeError(code, site, line));
   static char diagnostic[kMaxPath + 256];

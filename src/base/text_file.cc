@@ -43,6 +43,7 @@ void ResetChannel(TextFile& f) {
   f.owns_fd = false;
   f.device = false;
   f.appending = false;
+  f.end_marks_cut = 0;
   f.pos = 0;
   f.len = 0;
   f.at_physical_end = false;
@@ -231,7 +232,8 @@ bool IsCharDevice(int fd) {
 // bytes. A byte 26 that other bytes follow is no end-of-file mark: in FBB's
 // import file it may belong to another writer's pending message, and what
 // follows it is that message's rest.
-int CutEndOfFileMark(int fd) {
+int CutEndOfFileMark(int fd, std::size_t* cut) {
+  *cut = 0;
   struct stat st;
   if (::fstat(fd, &st) != 0) return ErrnoToCode(errno, nullptr);
   off_t size = st.st_size;
@@ -250,6 +252,7 @@ int CutEndOfFileMark(int fd) {
   }
   std::size_t keep = got;
   while (keep > 0 && tail[keep - 1] == kEndOfFileMark) --keep;
+  *cut = got - keep;
   if (keep < got) {
     if (::ftruncate(fd, start + static_cast<off_t>(keep)) != 0) return ErrnoToCode(errno, nullptr);
   }
@@ -324,7 +327,7 @@ int OpenAppend(TextFile& f) {
   f.appending = true;
   f.device = IsCharDevice(f.fd);
   if (!f.device) {
-    int code = CutEndOfFileMark(f.fd);
+    int code = CutEndOfFileMark(f.fd, &f.end_marks_cut);
     if (code == kIoOk && ::lseek(f.fd, 0, SEEK_END) < 0) code = ErrnoToCode(errno, nullptr);
     // Writes go to the end even when another run appended meanwhile.
     int fl = ::fcntl(f.fd, F_GETFL);

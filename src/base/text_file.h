@@ -71,6 +71,9 @@ struct TextFile {
   bool device = false;       // writing to a character device
   bool import_mode = false;  // escape import-file body lines
   bool appending = false;    // opened by OpenAppend (for the diagnostic line)
+  // How many end-of-file marks OpenAppend cut, so that a writer that writes
+  // nothing after all can put them back.
+  std::size_t end_marks_cut = 0;
   // Between BeginWhole and EndWhole: collecting into buffer, and once the
   // text outgrows it into the whole-write buffer (whole_buffer set) unless
   // another channel holds that; whole_start is the file's length before the

@@ -12,6 +12,7 @@
 #include "reports/held_report.h"
 #include "reports/hold_notices.h"
 #include "reports/report_row.h"
+#include "reports/report_warnings.h"
 #include "reports/run_warnings.h"
 #include "reports/summary.h"
 #include "run/options.h"
@@ -34,6 +35,12 @@ int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
   InitVerdict(rs.analysis.verdict);
   const ConfigFileFacts config_facts = ReadConfig(rs.io.WorkFile, rs.io.LineBuffer, rs.config);
   if (report_run) {
+    // Without a configuration there is nobody to report to, and a log made
+    // or erased here might not be the one FBB's filter runs use.
+    if (!config_facts.found) {
+      WarnNoReportConfiguration();
+      return kExitAccept;
+    }
     RunHeldReport(rs.config, rs.io);
     return kExitAccept;
   }
@@ -61,8 +68,10 @@ int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
   // the record is written (the hold stands).
   int run_lock = -1;
   EndRunOnError(LockRuns(kFilterRunLockWaitSeconds, &run_lock), CheckSite::kHeldLogLock);
+  SetHeldRunLock(run_lock);
   AppendHeldLog(rs.params, rs.analysis, rs.row, rs.io.WorkFile);
   SendHoldNotices(rs.params, rs.analysis, rs.config, rs.row, rs.io);
+  SetHeldRunLock(-1);
   UnlockRuns(run_lock);
   WriteConsoleSummary(rs.params, rs.analysis, rs.config.BbsCall, rs.row, rs.io.WorkFile);
   WarnHeld(rs.params, rs.analysis, rs.row);

@@ -840,8 +840,9 @@ stderr_lines "$dropped_warning"
 
 # A log that ends right after the first line of a record: no report, the log
 # is kept for the next run and a warning names it. The import file is opened
-# for appending first, as in every report run with records (its end-of-file
-# mark goes), or, when missing, created empty. Without a "REPORT" entry no
+# for appending first, as in every report run with records, or, when
+# missing, created empty; the report withdrawn, it keeps its exact content,
+# the end-of-file marks at its end included. Without a "REPORT" entry no
 # record is read, so the log restarts as usual.
 for name in report-truncated-log report-truncated-log-no-import report-truncated-log-no-report-entry; do
   new_case $name
@@ -859,8 +860,7 @@ for name in report-truncated-log report-truncated-log-no-import report-truncated
   expect_exit 0
   case $name in
     report-truncated-log)
-      import_with_eof_mark | put cwd/mail.in
-      { import_earlier; import_hidden; } | put expect/cwd/mail.in
+      import_with_eof_mark | keep cwd/mail.in
       ;;
     *)
       put expect/cwd/mail.in </dev/null
