@@ -790,6 +790,39 @@ expect_exit 0
 crlf @NOW@ | put expect/fbb/HELDLOG.REP
 stderr_lines 'msgsieve: nothing to report: no held-mail log @FBB@/HELDLOG.REP was found; a new one is started'
 
+# Without a configuration file nobody gets a report, and the log there may
+# not be the one FBB's filter runs use: nothing is reported, created or
+# erased, and the standard error names the file not found.
+no_config_line='msgsieve: no configuration @FBB@/MSGSIEVE.CFG: nothing reported, the held-mail log is left as it is'
+new_case report-no-config
+args /REPORT
+log_three | keep fbb/HELDLOG.REP
+expect_exit 0
+stderr_lines "$no_config_line"
+
+new_case report-no-config-no-log
+args /REPORT
+expect_exit 0
+stderr_lines "$no_config_line"
+
+# BID #1 of a record is the BID its summary row showed (the first R: line's
+# without a swap), and the report row shows it the same way; a record
+# written before, with the same slot in both BID lines, reads as before.
+new_case report-row-shows-the-first-bid
+args /REPORT
+config_report | keep fbb/MSGSIEVE.CFG
+{
+  crlf '0000-00-00, 00.00.00'
+  log_record "${garbage_record[@]}"
+  log_record 12345 B ' ' 269 ALL QQ9ZZZ '' '' Garbage
+} | put fbb/HELDLOG.REP
+expect_exit 0
+crlf @NOW@ | put expect/fbb/HELDLOG.REP
+report_message QQ0AAA '0000-00-00, 00.00.00' '             500 bytes' <<EOF | put expect/cwd/mail.in
+$garbage_row|
+ 12345 B     269 ALL    QQ9ZZZ                             Garbage            |
+EOF
+
 new_case report-start-line-only
 args /REPORT
 config_report | keep fbb/MSGSIEVE.CFG
