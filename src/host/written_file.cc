@@ -1,8 +1,21 @@
 #include "host/written_file.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
 namespace msgsieve {
+
+void LetImportSettle(const char* path) {
+  struct stat first;
+  if (::stat(path, &first) != 0 || !S_ISREG(first.st_mode)) return;
+  constexpr long kStepMillis = 2;
+  for (long waited = 0; waited < kImportSettleMillis; waited += kStepMillis) {
+    struct timespec step = {0, kStepMillis * 1000 * 1000};
+    ::nanosleep(&step, nullptr);
+    struct stat now;
+    if (::stat(path, &now) != 0 || now.st_ino != first.st_ino || now.st_dev != first.st_dev) return;
+  }
+}
 
 WrittenFile NoteWrittenFile(int fd) {
   WrittenFile file;

@@ -10,9 +10,14 @@
 // still ends where the report ended (nothing cut off it, nothing written
 // after it); otherwise the log is kept and reported again next time.
 //
-// The check closes the window only up to its own moment: FBB deleting the
-// file after the check, at the end of an import that began before the lock,
-// still loses the report.
+// Before that, right after it took the import lock, the run gives an import
+// that may have begun just before the lock the time to end: while the
+// import file exists, it waits up to kImportSettleMillis for FBB to delete
+// it (then a new file is made) or for the time to pass (then no import was
+// under way, or a slow one that reads on into the report). What stays open:
+// an import that began before the lock, reached the end of the file before
+// the report was written and deletes it only after both the wait and the
+// check, more than kImportSettleMillis later, still loses the report.
 #ifndef MSGSIEVE_HOST_WRITTEN_FILE_H_
 #define MSGSIEVE_HOST_WRITTEN_FILE_H_
 
@@ -21,6 +26,12 @@
 #include <cstdint>
 
 namespace msgsieve {
+
+inline constexpr int kImportSettleMillis = 200;
+
+// Waits, as above, while the regular file at path exists and is still the
+// same file, at most kImportSettleMillis; no wait when there is none.
+void LetImportSettle(const char* path);
 
 struct WrittenFile {
   bool regular = false;  // only a regular file can be replaced or deleted

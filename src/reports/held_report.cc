@@ -59,12 +59,20 @@ bool LogEndsInsideRecord(ReportRun& rs) {
 // Opens ReportOut on the import file: appending when it exists; a file it
 // creates goes to FBB's user.
 void OpenImport(ReportRun& rs) {
-  Bind(rs.io.ReportOut, rs.config.ImportPath);
-  const bool exists = FileExists(rs.config.ImportPath);
-  EndRunOnError(exists ? OpenAppend(rs.io.ReportOut) : Create(rs.io.ReportOut),
-                CheckSite::kReportImportOpen);
-  if (!exists) {
-    EndRunOnError(GiveToFbbOwner(rs.owner, rs.io.ReportOut.fd), CheckSite::kReportImportOpen);
+  TextFile& out = rs.io.ReportOut;
+  Bind(out, rs.config.ImportPath);
+  // An import of FBB's that began just before the run made the lock may
+  // delete the file between the test and the open: it is then created (a
+  // name with wildcards that matched another file is not).
+  const std::string_view path = rs.config.ImportPath;
+  const bool exists = FileExists(path);
+  int code = exists ? OpenAppend(out) : kFileNotFound;
+  const bool created =
+      code == kFileNotFound && (!exists || path.find_first_of("*?") == std::string_view::npos);
+  if (created) code = Create(out);
+  EndRunOnError(code, CheckSite::kReportImportOpen);
+  if (created) {
+    EndRunOnError(GiveToFbbOwner(rs.owner, out.fd), CheckSite::kReportImportOpen);
     rs.gave_files |= rs.owner.give;
   }
 }
@@ -227,6 +235,12 @@ void RunHeldReport(const FilterConfig& config, RunChannels& io) {
   ImportLock import_lock;
   if (ImportIsRegularFile(rs.config.ImportPath)) {
     EndRunOnError(TakeImportLock(rs.config.ImportPath, import_lock), CheckSite::kReportImportLock);
+    // An import that began just before the lock may still be reading the
+    // file: let it end before anything is written (host/written_file.h).
+    char path[kMaxPath];
+    if (import_lock.held && NativePath(rs.config.ImportPath, path, sizeof path)) {
+      LetImportSettle(path);
+    }
   }
   // The run lock is waited for no longer than FBB's import lock, which this
   // run holds meanwhile, so that FBB's import never stands still for long;
