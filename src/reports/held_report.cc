@@ -71,7 +71,7 @@ void OpenImport(ReportRun& rs) {
       code == kFileNotFound && (!exists || path.find_first_of("*?") == std::string_view::npos);
   if (created) code = Create(out);
   EndRunOnError(code, CheckSite::kReportImportOpen);
-  if (created) {
+  if (created && out.owns_fd) {  // the standard output is nobody's to give
     EndRunOnError(GiveToFbbOwner(rs.owner, out.fd), CheckSite::kReportImportOpen);
     rs.gave_files |= rs.owner.give;
   }
