@@ -9,8 +9,8 @@
 #include "analysis/mail_stats.h"
 #include "base/clock.h"
 #include "base/io_error.h"
-#include "host/message_params.h"
 #include "base/text_file.h"
+#include "host/message_params.h"
 #include "reports/held_record.h"
 #include "reports/report_row.h"
 
