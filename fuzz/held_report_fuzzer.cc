@@ -13,8 +13,8 @@
 // but 26) is made again with a date line; a log without records is left as
 // it was with the import file untouched; one that ends inside a record
 // (after any of lines 1 to 9) when a report is wanted is left as it was,
-// with the import file opened for appending (its end-of-file mark cut) or
-// created empty; otherwise the log is restarted with a date line. FBB's
+// with the import file keeping its exact content (its end-of-file mark put
+// back) or created empty; otherwise the log is restarted with a date line. FBB's
 // import lock is gone afterwards.
 #include <unistd.h>
 
@@ -22,8 +22,8 @@
 #include <new>
 #include <string>
 
-#include "config/read_config.h"
 #include "base/text_file.h"
+#include "config/read_config.h"
 #include "fuzz_support.h"
 #include "reports/held_report.h"
 #include "reports/report_row.h"
@@ -163,9 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::Expect(import_exists == old_import, "a missing import file stays missing");
     } else {
       fuzz::Expect(import_exists, "a missing import file is created");
-      fuzz::Expect(import == (old_import ? fuzz::kOldImport.substr(0, fuzz::kOldImport.size() - 1)
-                                         : std::string_view()),
-                   "the import file loses only its end-of-file mark", import);
+      fuzz::Expect(import == (old_import ? fuzz::kOldImport : std::string_view()),
+                   "the import file keeps its exact content", import);
     }
     return 0;
   }

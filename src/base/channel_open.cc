@@ -62,8 +62,9 @@ bool IsCharDevice(int fd) {
 // bytes. A byte 26 that other bytes follow is no end-of-file mark: in FBB's
 // import file it may belong to another writer's pending message, and what
 // follows it is that message's rest. *inside_line tells whether the file
-// then ends in a byte other than LF.
-int CutEndOfFileMark(int fd, bool* inside_line) {
+// then ends in a byte other than LF, *cut how many marks were cut.
+int CutEndOfFileMark(int fd, bool* inside_line, std::size_t* cut) {
+  *cut = 0;
   struct stat st;
   if (::fstat(fd, &st) != 0) return ErrnoToCode(errno, nullptr);
   off_t size = st.st_size;
@@ -82,6 +83,7 @@ int CutEndOfFileMark(int fd, bool* inside_line) {
   }
   std::size_t keep = got;
   while (keep > 0 && tail[keep - 1] == kEndOfFileMark) --keep;
+  *cut = got - keep;
   if (keep < got) {
     if (::ftruncate(fd, start + static_cast<off_t>(keep)) != 0) return ErrnoToCode(errno, nullptr);
   }
@@ -104,7 +106,7 @@ int StartAppending(TextFile& f, IoVerb verb) {
   f.device = IsCharDevice(f.fd);
   if (!f.device) {
     bool inside_line = false;
-    int code = CutEndOfFileMark(f.fd, &inside_line);
+    int code = CutEndOfFileMark(f.fd, &inside_line, &f.end_marks_cut);
     if (code == kIoOk && ::lseek(f.fd, 0, SEEK_END) < 0) code = ErrnoToCode(errno, nullptr);
     // Writes go to the end even when another run appended meanwhile.
     int fl = ::fcntl(f.fd, F_GETFL);

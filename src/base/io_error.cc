@@ -10,6 +10,7 @@
 
 #include "base/console.h"
 #include "base/stderr_line.h"
+#include "base/stderr_write.h"
 
 namespace msgsieve {
 
@@ -33,6 +34,8 @@ volatile bool held_lock_known = false;
 volatile std::uint64_t held_lock_device = 0;
 volatile std::uint64_t held_lock_inode = 0;
 
+int held_run_lock = -1;
+
 // The exit code of a run-time error when it is not the error number.
 int error_exit_code = 0;
 // Error numbers that end the run with 0 instead (none while low > high).
@@ -54,6 +57,7 @@ struct Failure {
 Failure noted;
 
 void WriteAllTo(int fd, const char* p, int n) {
+  if (fd == 2) return WriteStandardError(p, static_cast<std::size_t>(n));
   while (n > 0) {
     ssize_t w = ::write(fd, p, static_cast<std::size_t>(n));
     if (w < 0 && errno == EINTR) continue;
@@ -224,8 +228,13 @@ int FormatDiagnostic(int code, char* out, int size) {
   return n;
 }
 
+void SetHeldRunLock(int fd) {
+  held_run_lock = fd;
+}
+
 void RunTimeError(int code, CheckSite site) {
   RemoveHeldLockFile();
+  if (held_run_lock >= 0) ::close(held_run_lock);
   char line[kRunTimeErrorLineSize];
   WriteAllTo(ConsoleFd(), line, FormatRunTimeError(code, site, line));
   static char diagnostic[kMaxPath * 4 + 256];

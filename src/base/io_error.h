@@ -168,6 +168,12 @@ void SetHeldLockFile(const char* path, std::uint64_t device, std::uint64_t inode
 // signal handler. The lock stays registered.
 void RemoveHeldLockFile();
 
+// The descriptor whose flock is the run lock (host/run_lock.h) while the
+// run holds it, -1 when none: the run-time error report closes it before it
+// writes anything, so that a console that does not take the report never
+// keeps the other runs waiting.
+void SetHeldRunLock(int fd);
+
 // The run's signals: SIGTERM, SIGINT, SIGHUP and SIGQUIT remove a held lock
 // file and then end the run as the signal does; SIGXFSZ is ignored, so that
 // a write beyond the file-size limit fails as a write (EFBIG) and takes the

@@ -1,11 +1,9 @@
 #include "base/stderr_line.h"
 
-#include <errno.h>
-#include <unistd.h>
-
 #include <cstring>
 
 #include "base/bounded_string.h"
+#include "base/stderr_write.h"
 
 namespace msgsieve {
 
@@ -55,15 +53,7 @@ void AddField(StderrLine& line, std::string_view text) {
 
 void EmitStderrLine(StderrLine& line) {
   line.text[line.length++] = '\n';
-  const char* p = line.text;
-  std::size_t n = line.length;
-  while (n > 0) {
-    ssize_t w = ::write(2, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) break;
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
+  WriteStandardError(line.text, line.length);
   line.length = 0;
 }
 

@@ -35,8 +35,9 @@ void AddField(StderrLine& line, std::string_view text);
 // The same escaping into out (room bytes, NUL included): gives the length
 // written, whole escapes only.
 std::size_t EscapeField(std::string_view text, char* out, std::size_t room);
-// Ends the line with LF and writes it to the standard error; a failed write
-// is dropped (there is nowhere else to tell of it).
+// Ends the line with LF and writes it to the standard error, within the
+// bound of base/stderr_write.h; a failed write is dropped (there is nowhere
+// else to tell of it).
 void EmitStderrLine(StderrLine& line);
 
 }  // namespace msgsieve

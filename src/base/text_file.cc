@@ -12,6 +12,7 @@
 #include "base/channel_internal.h"
 #include "base/import_escape.h"
 #include "base/io_error.h"
+#include "base/stderr_write.h"
 
 namespace msgsieve {
 
@@ -26,6 +27,9 @@ const char* PathOf(const TextFile& f) {
 }
 
 int WriteAllAt(int fd, const char* p, std::size_t n, off_t at) {
+  // The standard error (a filter run's console) never holds the run and
+  // never fails it: see base/stderr_write.h.
+  if (fd == kStandardError && at < 0) return WriteStandardError(p, n), kIoOk;
   while (n > 0) {
     const ssize_t w = at < 0 ? ::write(fd, p, n) : ::pwrite(fd, p, n, at);
     if (w < 0) {
@@ -51,6 +55,7 @@ void ResetChannel(TextFile& f) {
   f.journal_fd = -1;
   f.journal_at = 0;
   f.journal_path = nullptr;
+  f.end_marks_cut = 0;
   f.pos = 0;
   f.len = 0;
   f.at_physical_end = false;

@@ -80,6 +80,9 @@ struct TextFile {
   // Opened for appending on a file whose last byte is no LF; cleared by the
   // first byte written.
   bool ends_inside_line = false;
+  // How many end-of-file marks OpenAppend cut, so that a writer that writes
+  // nothing after all can put them back.
+  std::size_t end_marks_cut = 0;
   // Between BeginWhole and EndWhole: collecting into buffer, and once the
   // text outgrows it into the whole-write buffer (whole_buffer set) unless
   // another channel holds that; whole_start is the file's length before the

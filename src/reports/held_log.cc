@@ -30,16 +30,8 @@ void AppendHeldLog(const MessageParams& p, const MessageAnalysis& a, const Repor
   // before it: the log never ends inside a record.
   BeginWhole(log);
   if (missing) EndRunOnError(WriteLine(log, kFilterStartLine), kWrite);
-  EndRunOnError(WriteLine(log, p.MailNr), kWrite);
-  EndRunOnError(WriteLine(log, p.Type), kWrite);
-  EndRunOnError(WriteLine(log, a.stats.SevenPlus ? "D" : " "), kWrite);
-  EndRunOnError(WriteLine(log, FormatInt(a.stats.MsgSize)), kWrite);
-  EndRunOnError(WriteLine(log, p.To), kWrite);
-  EndRunOnError(WriteLine(log, ""), kWrite);
-  EndRunOnError(WriteLine(log, p.From), kWrite);
-  EndRunOnError(WriteLine(log, BidSlot(a.bids, a.swap.Bid1Idx)), kWrite);
-  EndRunOnError(WriteLine(log, BidSlot(a.bids, a.swap.Bid2Idx)), kWrite);
-  EndRunOnError(WriteLine(log, row.Errors), kWrite);
+  Text255 size_text;
+  EndRunOnError(WriteHeldLogRecord(log, MakeHeldLogRecord(p, a, row, size_text)), kWrite);
   EndRunOnError(EndWhole(log), kWrite);
   EndRunOnError(Close(log), CheckSite::kHeldLogClose);
 }

@@ -1,9 +1,6 @@
-// The held-mail log "c:\FBB\HELDLOG.REP".
-//
-// A start line, then ten lines per held message, oldest first: number, type,
-// 7PLUS mark, size, recipient, an empty reserved line, sender, BID #1, BID #2
-// and the reason tags of the summary row. A filter run that creates the log
-// starts it with "0000-00-00, 00.00.00"; a report run with its date line.
+// The held-mail log "c:\FBB\HELDLOG.REP": the filter run's append of a
+// record, and the date line that starts a log a report run makes. The
+// record's lines are those of reports/held_record.h.
 #ifndef MSGSIEVE_REPORTS_HELD_LOG_H_
 #define MSGSIEVE_REPORTS_HELD_LOG_H_
 
@@ -12,14 +9,12 @@
 #include "analysis/mail_stats.h"
 #include "base/clock.h"
 #include "base/io_error.h"
-#include "host/message_params.h"
 #include "base/text_file.h"
+#include "host/message_params.h"
+#include "reports/held_record.h"
 #include "reports/report_row.h"
 
 namespace msgsieve {
-
-inline constexpr std::string_view kFilterStartLine = "0000-00-00, 00.00.00";
-inline constexpr int kRecordLines = 10;
 
 // Appends the record of the message to the log, through work (closed before
 // and after). The reason tags come from row.Errors, which WriteSummary fills:

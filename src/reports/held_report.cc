@@ -1,14 +1,17 @@
 #include "reports/held_report.h"
 
-#include "config/notice_recipients.h"
 #include "base/checked_io.h"
 #include "base/clock.h"
+#include "config/notice_recipients.h"
 #include "host/fbb_host.h"
+#include "host/fbb_owner.h"
 #include "host/file_exists.h"
 #include "host/product.h"
 #include "host/run_lock.h"
+#include "host/written_file.h"
 #include "reports/held_log.h"
 #include "reports/import_message.h"
+#include "reports/report_warnings.h"
 #include "reports/run_warnings.h"
 #include "reports/summary.h"
 
@@ -23,6 +26,8 @@ constexpr CheckSite kOut = CheckSite::kReportImportWrite;
 struct ReportRun {
   const FilterConfig& config;
   RunChannels& io;
+  FbbOwner owner;  // whom the files the run creates go to
+  bool gave_files = false;
 };
 
 bool LogAtEnd(ReportRun& rs) {
@@ -51,11 +56,34 @@ bool LogEndsInsideRecord(ReportRun& rs) {
   return lines % kRecordLines != 0;
 }
 
-// Opens ReportOut on the import file, for appending.
+// Opens ReportOut on the import file, for appending; a file it creates goes
+// to FBB's user.
 void OpenImport(ReportRun& rs) {
-  EndRunOnError(OpenImportFile(rs.io.ReportOut, rs.config.ImportPath),
+  TextFile& out = rs.io.ReportOut;
+  bool created = false;
+  EndRunOnError(OpenImportFile(out, rs.config.ImportPath, &created),
                 CheckSite::kReportImportOpen);
+  if (created && out.owns_fd) {  // the standard output is nobody's to give
+    EndRunOnError(GiveToFbbOwner(rs.owner, out.fd), CheckSite::kReportImportOpen);
+    rs.gave_files |= rs.owner.give;
+  }
 }
+
+// Closes ReportOut without a report: the end-of-file marks that opening it
+// for appending cut are put back, so that the import file keeps its exact
+// content.
+void WithdrawReport(ReportRun& rs) {
+  TextFile& out = rs.io.ReportOut;
+  const char mark[1] = {static_cast<char>(kEndOfFileMark)};
+  for (std::size_t i = 0; i < out.end_marks_cut; ++i) {
+    EndRunOnError(Write(out, std::string_view(mark, 1)), kOut);
+  }
+  EndRunOnError(Close(out), CheckSite::kReportImportClose);
+}
+
+// A log the run makes (missing, or restarted): created, given to FBB's
+// user, and started with the clock's date line.
+void MakeLog(ReportRun& rs, const ClockReading& clock);
 
 void WriteReportMessage(ReportRun& rs, const NoticeEntry& entry, const ClockReading& clock,
                         std::string_view log_date, std::string_view log_time,
@@ -81,24 +109,15 @@ void WriteReportMessage(ReportRun& rs, const NoticeEntry& entry, const ClockRead
   std::int64_t held_total = 0;
   ReportRow row;
   while (!LogAtEnd(rs)) {
-    ReadLogLine(rs, row.MailNr);
-    ReadLogLine(rs, row.Type);
-    ReadLogLine(rs, row.Mark);
-    ReadLogLine(rs, row.Size);
+    EndRunOnError(ReadHeldLogRecord(rs.io.WorkFile, row), kLogRead);
     held_total += ParseInt(row.Size).value;
-    ReadLogLine(rs, row.To);
-    ReadLogLine(rs, row.Spare);
-    ReadLogLine(rs, row.From);
-    ReadLogLine(rs, row.Bid1);
-    ReadLogLine(rs, row.Bid2);
-    if (Equal(row.Bid1, row.Bid2)) Assign(row.Bid2, " ");
-    ReadLogLine(rs, row.Errors);
     EndRunOnError(WriteLine(out, BuildRowText(row)), kOut);
   }
 
-  EndRunOnError(WriteLine(out,
-                  "=============================================================================="),
-        kOut);
+  EndRunOnError(
+      WriteLine(out,
+                "=============================================================================="),
+      kOut);
   EndRunOnError(WriteLine(out, "Total size of HELD Mails:"), kOut);
   EndRunOnError(WriteLine(out, ""), kOut);
   Text255 total = FormatInt(held_total);
@@ -128,19 +147,27 @@ void WriteStartLine(TextFile& log, const ClockReading& clock) {
   EndRunOnError(EndWhole(log), CheckSite::kReportLogWrite);
 }
 
+void MakeLog(ReportRun& rs, const ClockReading& clock) {
+  TextFile& log = rs.io.WorkFile;
+  EndRunOnError(Create(log), CheckSite::kReportLogCreate);
+  EndRunOnError(GiveToFbbOwner(rs.owner, log.fd), CheckSite::kReportLogCreate);
+  rs.gave_files |= rs.owner.give;
+  WriteStartLine(log, clock);
+  EndRunOnError(Close(log), CheckSite::kReportLogDone);
+}
+
+// What the report run found and did, told on the standard error once both
+// locks are released.
+enum class Outcome { kNoRecord, kLogKept, kReported, kDropped, kImportGone };
+
 // The report run proper, under both locks.
-void ReportFromLog(ReportRun& rs, const ClockReading& clock, ImportLock& lock) {
+Outcome ReportFromLog(ReportRun& rs, const ClockReading& clock, ImportLock& lock, bool* created) {
   TextFile& log = rs.io.WorkFile;
   BindFbbFile(log, kHeldLogFileName);
   // A log that holds nothing has lost its start line: it counts as missing.
-  const bool created =
-      !FbbFileExists(kHeldLogFileName) ||
-      LogHoldsNothing(log, CheckSite::kReportLogOpen, kLogRead, CheckSite::kReportLogClose);
-  if (created) {
-    EndRunOnError(Create(log), CheckSite::kReportLogCreate);
-    WriteStartLine(log, clock);
-    EndRunOnError(Close(log), CheckSite::kReportLogDone);
-  }
+  *created = !FbbFileExists(kHeldLogFileName) ||
+             LogHoldsNothing(log, CheckSite::kReportLogOpen, kLogRead, CheckSite::kReportLogClose);
+  if (*created) MakeLog(rs, clock);
   EndRunOnError(OpenRead(log), CheckSite::kReportLogOpen);
   ReadLogLine(rs, rs.io.LineBuffer);
   BoundedString<12> log_date = Make<12>(Copy(rs.io.LineBuffer, 1, 10));
@@ -148,17 +175,16 @@ void ReportFromLog(ReportRun& rs, const ClockReading& clock, ImportLock& lock) {
 
   if (LogAtEnd(rs)) {  // no record: nothing to report, the log stays
     EndRunOnError(Close(log), CheckSite::kReportLogClose);
-    WarnNothingToReport(log.path, created);
-    return;
+    return Outcome::kNoRecord;
   }
   // The import file is opened first, so that one that cannot be opened
   // ends the run with its error whatever the log holds.
   OpenImport(rs);
-  if (AnyReportRecipient(rs.config) && LogEndsInsideRecord(rs)) {
-    EndRunOnError(Close(rs.io.ReportOut), CheckSite::kReportImportClose);
-    WarnLogKept(log.path);
+  const bool wanted = AnyReportRecipient(rs.config);
+  if (wanted && LogEndsInsideRecord(rs)) {
+    WithdrawReport(rs);
     EndRunOnError(Close(log), CheckSite::kReportLogClose);
-    return;
+    return Outcome::kLogKept;
   }
 
   for (int i = 0; i < rs.config.EntryCount; ++i) {
@@ -167,21 +193,27 @@ void ReportFromLog(ReportRun& rs, const ClockReading& clock, ImportLock& lock) {
     WriteReportMessage(rs, entry, clock, log_date, log_time, lock);
     RewindLog(rs);
   }
-  if (!AnyReportRecipient(rs.config)) WarnRecordsDropped(log.path);
+  // (The standard output, for an empty import path, is no file of ours.)
+  const WrittenFile written =
+      rs.io.ReportOut.owns_fd ? NoteWrittenFile(rs.io.ReportOut.fd) : WrittenFile{};
   EndRunOnError(Close(log), CheckSite::kReportLogClose);
+  // The last moment before the log goes: the report must be in the file
+  // that FBB will read, or the log stays to be reported again.
+  const bool delivered =
+      !wanted || StillTheWrittenFile(written, rs.io.ReportOut.fd, rs.io.ReportOut.path);
   EndRunOnError(Close(rs.io.ReportOut), CheckSite::kReportImportClose);
+  if (!delivered) return Outcome::kImportGone;
 
   BindFbbFile(log, kHeldLogFileName);
   EndRunOnError(EraseFile(log), CheckSite::kReportLogErase);
-  EndRunOnError(Create(log), CheckSite::kReportLogCreate);
-  WriteStartLine(log, clock);
-  EndRunOnError(Close(log), CheckSite::kReportLogDone);
+  MakeLog(rs, clock);
+  return wanted ? Outcome::kReported : Outcome::kDropped;
 }
 
 }  // namespace
 
 void RunHeldReport(const FilterConfig& config, RunChannels& io) {
-  ReportRun rs{config, io};
+  ReportRun rs{config, io, FindFbbOwner()};
   const ClockReading clock = ReadClock();
   // The import lock first (FBB never makes it; another program that writes
   // FBB's import file may hold it): while the run waits for it, up to 30 s,
@@ -192,15 +224,48 @@ void RunHeldReport(const FilterConfig& config, RunChannels& io) {
   if (ImportIsRegularFile(rs.config.ImportPath)) {
     EndRunOnError(TakeImportLock(rs.config.ImportPath, kReportImportLockWaitSeconds, import_lock),
                   CheckSite::kReportImportLock);
+    // An import that began just before the lock may still be reading the
+    // file: let it end before anything is written (host/written_file.h).
+    char path[kMaxPath];
+    if (import_lock.held && NativePath(rs.config.ImportPath, path, sizeof path)) {
+      LetImportSettle(path);
+    }
   }
   // The run lock is waited for no longer than FBB's import lock, which this
   // run holds meanwhile, so that FBB's import never stands still for long;
   // on a timeout the run-time error removes the import lock.
   int run_lock = -1;
   EndRunOnError(LockRuns(kReportRunLockWaitSeconds, &run_lock), CheckSite::kReportRunLock);
-  ReportFromLog(rs, clock, import_lock);
+  SetHeldRunLock(run_lock);
+  bool created = false;
+  const Outcome outcome = ReportFromLog(rs, clock, import_lock, &created);
+  SetHeldRunLock(-1);
   UnlockRuns(run_lock);
   ReleaseImportLock(import_lock);
+
+  // Only now the standard error: a console that does not take a line must
+  // not keep FBB's import or a held filter run waiting.
+  char log_path[kMaxPath];
+  if (!ResolveFbbFile(kHeldLogFileName, log_path, sizeof log_path)) log_path[0] = '\0';
+  if (rs.gave_files) {
+    WarnFilesGivenToOwner(FbbDirectory(), rs.owner.uid, rs.owner.gid);
+  }
+  switch (outcome) {
+    case Outcome::kNoRecord:
+      WarnNothingToReport(log_path, created);
+      break;
+    case Outcome::kLogKept:
+      WarnLogKept(log_path);
+      break;
+    case Outcome::kDropped:
+      WarnRecordsDropped(log_path);
+      break;
+    case Outcome::kImportGone:
+      WarnImportGone(config.ImportPath, log_path);
+      break;
+    case Outcome::kReported:
+      break;
+  }
 }
 
 }  // namespace msgsieve

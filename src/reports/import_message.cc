@@ -5,9 +5,15 @@
 
 namespace msgsieve {
 
-int OpenImportFile(TextFile& out, std::string_view import_path) {
+int OpenImportFile(TextFile& out, std::string_view import_path, bool* created) {
   Bind(out, import_path);
-  return FileExists(import_path) ? OpenAppend(out) : CreateForAppend(out);
+  const bool exists = FileExists(import_path);
+  int code = exists ? OpenAppend(out) : kFileNotFound;
+  const bool make = code == kFileNotFound &&
+                    (!exists || import_path.find_first_of("*?") == std::string_view::npos);
+  if (make) code = CreateForAppend(out);
+  if (created != nullptr) *created = make && code == kIoOk;
+  return code;
 }
 
 void BeginImportMessage(TextFile& out, const ImportLock& lock, std::string_view to,

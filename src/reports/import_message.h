@@ -26,8 +26,11 @@
 namespace msgsieve {
 
 // Opens out, bound to the import path, for appending: the file is created
-// when it is missing and never emptied.
-int OpenImportFile(TextFile& out, std::string_view import_path);
+// when it is missing and never emptied. An import of FBB's may delete the
+// file between the test and the open: it is then created too (a name with
+// wildcards that matched another file is not). *created, when given, tells
+// whether the file was missing.
+int OpenImportFile(TextFile& out, std::string_view import_path, bool* created = nullptr);
 
 // Begins a message on out (open on the import file): the send line and the
 // subject; the channel is then in import mode for the body. lock is FBB's

@@ -13,6 +13,8 @@
 #include "reports/held_log.h"
 #include "reports/held_report.h"
 #include "reports/hold_notices.h"
+#include "reports/report_row.h"
+#include "reports/report_warnings.h"
 #include "reports/run_warnings.h"
 #include "reports/summary.h"
 #include "run/options.h"
@@ -40,6 +42,12 @@ int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
   InitVerdict(rs.analysis.verdict);
   const ConfigFileFacts config_facts = ReadConfig(rs.io.WorkFile, rs.io.LineBuffer, rs.config);
   if (report_run) {
+    // Without a configuration there is nobody to report to, and a log made
+    // or erased here might not be the one FBB's filter runs use.
+    if (!config_facts.found) {
+      WarnNoReportConfiguration();
+      return kExitAccept;
+    }
     RunHeldReport(rs.config, rs.io);
     return kExitAccept;
   }
@@ -56,9 +64,15 @@ int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
   // it was asked to hold, not store it (the run-time error still shows).
   if (rs.analysis.verdict.ExitCode == kExitHold) SetRunTimeErrorExitCode(kExitHold);
 
-  WriteConsoleSummary(rs.params, rs.analysis, rs.config.BbsCall, rs.row, rs.io.WorkFile);
+  // The reason tags go into the record and the notices; the console summary
+  // comes last, so that a console nobody reads costs neither (its writes
+  // are bounded and never end the run: base/stderr_write.h).
+  FillReportRow(rs.params, rs.analysis, rs.row);
   if (owner) AppendSummaryFile(rs.params, rs.analysis, rs.config.BbsCall, rs.row, rs.io.WorkFile);
-  if (rs.analysis.verdict.ExitCode == kExitAccept) return kExitAccept;
+  if (rs.analysis.verdict.ExitCode == kExitAccept) {
+    WriteConsoleSummary(rs.params, rs.analysis, rs.config.BbsCall, rs.row, rs.io.WorkFile);
+    return kExitAccept;
+  }
 
   // The title FBB gave the message, from the header FBB wrote for this
   // filter call: only a held message needs it.
@@ -75,10 +89,13 @@ int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
   const int import_lock_code = TakeNoticeLock(rs.config, import_lock);
   int run_lock = -1;
   EndRunOnError(LockRuns(kFilterRunLockWaitSeconds, &run_lock), CheckSite::kHeldLogLock);
+  SetHeldRunLock(run_lock);
   AppendHeldLog(rs.params, rs.analysis, rs.row, rs.io.WorkFile);
   SendHoldNotices(rs.params, rs.analysis, rs.config, import_lock_code, import_lock, rs.row, rs.io,
                   title);
+  SetHeldRunLock(-1);
   UnlockRuns(run_lock);
+  WriteConsoleSummary(rs.params, rs.analysis, rs.config.BbsCall, rs.row, rs.io.WorkFile);
   WarnHeld(rs.params, rs.analysis, rs.row, title);
   PlayAlarm(rs.speaker, rs.config.AlarmMode);
   return kExitHold;

@@ -252,7 +252,7 @@ EOF
 
 # @MSG@012346.mes B QQ9XXX ALL
 garbage_row='       B     231 ALL    QQ9XXX 4720_QQ9XXX                 Garbage            '
-garbage_record=('' B ' ' 231 ALL QQ9XXX '' '' Garbage)
+garbage_record=('' B ' ' 231 ALL QQ9XXX 4720_QQ9XXX '' Garbage)
 garbage_held='B QQ9XXX -> ALL, 231 bytes, BID 4720_QQ9XXX: Garbage'
 garbage_subject='HOLD: B QQ9XXX > ALL: Garbage'
 
@@ -333,7 +333,7 @@ config QQ0ZZZ @CWD@/mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_garbage | keep cwd/012346.mes
 expect_exit 3
 row_summary '       B     231 qq0aaa QQ9XXX 4720_QQ9XXX                 Garbage            ' >"$case_dir/expect/$console"
-new_log '' B ' ' 231 qq0aaa QQ9XXX '' '' Garbage | put expect/fbb/HELDLOG.REP
+new_log '' B ' ' 231 qq0aaa QQ9XXX 4720_QQ9XXX '' Garbage | put expect/fbb/HELDLOG.REP
 stderr_first "$no_notice_warning"
 held_line 'B QQ9XXX -> qq0aaa, 231 bytes, BID 4720_QQ9XXX: Garbage'
 
@@ -566,8 +566,8 @@ args @MSG@012350.mes B QQ9ZZZ ALL 0
 config QQ0ZZZ '' OFF QQ0AAA HELDMAIL '' | keep fbb/MSGSIEVE.CFG
 printf 'This is a test tttttt' | keep cwd/012350.mes
 expect_exit 3
+# The notice comes first, the console summary after it.
 {
-  row_summary '       B      21 ALL    QQ9ZZZ                             tttt               '
   notice_head QQ0AAA QQ0ZZZ 'HOLD: B QQ9ZZZ > ALL: tttt' "*** Mail contains a lot of ttttt's !"
   lines <<'EOF'
        B      21 ALL    QQ9ZZZ                             tttt               |
@@ -598,6 +598,7 @@ T_Count.............: 5
 This is a test tttttt
 /EX
 EOF
+  row_summary '       B      21 ALL    QQ9ZZZ                             tttt               '
 } >"$case_dir/expect/$console"
 new_log '' B ' ' 21 ALL QQ9ZZZ '' '' tttt | put expect/fbb/HELDLOG.REP
 stderr_first 'msgsieve: configuration @FBB@/MSGSIEVE.CFG: no import path (msgsieve --check tells more)'
@@ -801,8 +802,9 @@ ln -s gone/MSGSIEVE.RPT "$case_dir/fbb/MSGSIEVE.RPT"
 mkdir -p "$case_dir/expect/fbb"
 ln -s gone/MSGSIEVE.RPT "$case_dir/expect/fbb/MSGSIEVE.RPT"
 expect_exit 0
+# The console summary comes after the summary file, so the error ends the run
+# before it.
 {
-  summary_clean_owner
   crlf 'Runtime error 002 at 0004:0111.'
   printf 'msgsieve: cannot create @FBB@/MSGSIEVE.RPT: No such file or directory (run-time error 002)\n'
 } >"$case_dir/expect/$console"
@@ -887,11 +889,12 @@ while read -r name import shown what; do
   config QQ0ZZZ "$import" OFF QQ0DDD HELDMAIL '' | keep fbb/MSGSIEVE.CFG
   msg_garbage | keep cwd/012346.mes
   expect_exit 3
-  row_summary "$garbage_row" >"$case_dir/expect/$console"
   new_log "${garbage_record[@]}" | put expect/fbb/HELDLOG.REP
   if [ "$name" = hold-import-relative-warned ]; then
+    row_summary "$garbage_row" >"$case_dir/expect/$console"
     notice_garbage_to_other QQ0DDD QQ0ZZZ | put expect/cwd/mail.in
   else
+    # The notice fails before the console summary, which comes last.
     crlf 'Runtime error 003 at 0004:0301.' >>"$case_dir/expect/$console"
     printf 'msgsieve: cannot create %s: No such file or directory (run-time error 003)\n' "$shown" \
       >>"$case_dir/expect/stderr"
@@ -980,6 +983,39 @@ expect_exit 0
 crlf @NOW@ | put expect/fbb/HELDLOG.REP
 stderr_lines 'msgsieve: nothing to report: no held-mail log @FBB@/HELDLOG.REP was found; a new one is started'
 
+# Without a configuration file nobody gets a report, and the log there may
+# not be the one FBB's filter runs use: nothing is reported, created or
+# erased, and the standard error names the file not found.
+no_config_line='msgsieve: no configuration @FBB@/MSGSIEVE.CFG: nothing reported, the held-mail log is left as it is'
+new_case report-no-config
+args /REPORT
+log_three | keep fbb/HELDLOG.REP
+expect_exit 0
+stderr_lines "$no_config_line"
+
+new_case report-no-config-no-log
+args /REPORT
+expect_exit 0
+stderr_lines "$no_config_line"
+
+# BID #1 of a record is the BID its summary row showed (the first R: line's
+# without a swap), and the report row shows it the same way; a record
+# written before, with the same slot in both BID lines, reads as before.
+new_case report-row-shows-the-first-bid
+args /REPORT
+config_report | keep fbb/MSGSIEVE.CFG
+{
+  crlf '0000-00-00, 00.00.00'
+  log_record "${garbage_record[@]}"
+  log_record 12345 B ' ' 269 ALL QQ9ZZZ '' '' Garbage
+} | put fbb/HELDLOG.REP
+expect_exit 0
+crlf @NOW@ | put expect/fbb/HELDLOG.REP
+report_message QQ0AAA '0000-00-00, 00.00.00' '             500 bytes' <<EOF | put expect/cwd/mail.in
+$garbage_row|
+ 12345 B     269 ALL    QQ9ZZZ                             Garbage            |
+EOF
+
 new_case report-start-line-only
 args /REPORT
 config_report | keep fbb/MSGSIEVE.CFG
@@ -1030,8 +1066,9 @@ stderr_lines "$dropped_warning"
 
 # A log that ends right after the first line of a record: no report, the log
 # is kept for the next run and a warning names it. The import file is opened
-# for appending first, as in every report run with records (its end-of-file
-# mark goes), or, when missing, created empty. Without a "REPORT" entry no
+# for appending first, as in every report run with records, or, when
+# missing, created empty; the report withdrawn, it keeps its exact content,
+# the end-of-file marks at its end included. Without a "REPORT" entry no
 # record is read, so the log restarts as usual.
 for name in report-truncated-log report-truncated-log-no-import report-truncated-log-no-report-entry; do
   new_case $name
@@ -1049,8 +1086,7 @@ for name in report-truncated-log report-truncated-log-no-import report-truncated
   expect_exit 0
   case $name in
     report-truncated-log)
-      import_with_eof_mark | put cwd/mail.in
-      { import_earlier; import_hidden; } | put expect/cwd/mail.in
+      import_with_eof_mark | keep cwd/mail.in
       ;;
     *)
       put expect/cwd/mail.in </dev/null
@@ -1116,7 +1152,7 @@ config QQ0ZZZ @CWD@/mail.in OFF | keep fbb/MSGSIEVE.CFG
 msg_russian_utf8 | keep cwd/012347.mes
 expect_exit 3
 row_summary '       B     148 ALL    QQ9RRR 4740_QQ9RRR                 Garbage            ' >"$case_dir/expect/$console"
-new_log '' B ' ' 148 ALL QQ9RRR '' '' Garbage | put expect/fbb/HELDLOG.REP
+new_log '' B ' ' 148 ALL QQ9RRR 4740_QQ9RRR '' Garbage | put expect/fbb/HELDLOG.REP
 stderr_first "$no_notice_warning"
 held_line 'B QQ9RRR -> ALL, 148 bytes, BID 4740_QQ9RRR: Garbage'
 

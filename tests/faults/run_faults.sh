@@ -75,33 +75,34 @@ cases=(
   "rlines_directory   |filter|rm fbb/RLINES.TXT; mkdir fbb/RLINES.TXT|- |005 0003:0311| ||create @FBB@/RLINES.TXT: Is a directory"
   "rlines_cut         |filter|printf '\\032' >>fbb/RLINES.TXT|ftruncate */RLINES.TXT EIO|005 0003:0311| ||append to @FBB@/RLINES.TXT: Input/output error"
   "rlines_write       |filter| |write */RLINES.TXT ENOSPC          |101 0003:0313| ||append to @FBB@/RLINES.TXT: No space left on device"
-  # Console summary: the verdict is hold already, and it stands. The first
-  # write on the console is the warning of the relative import path.
-  "console_write      |filter| |write */console.txt ENXIO 1 1         |006 0004:0103 3|fbb/RLINES.TXT||write to the standard error: No such device or address"
-  "console_full       |filter|out=/dev/full|-                      |101 0004:0102 3|fbb/RLINES.TXT||write to the standard error: No space left on device"
+  # Console summary: it comes after the record and the notices, and a console
+  # that fails costs neither and never ends the run; the rest of the console
+  # text is dropped.
+  "console_write      |filter| |write */console.txt ENXIO 0 1         |000 - 3|fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP work/mail.in||"
+  "console_full       |filter|out=/dev/full|-                      |000 - 3|fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP work/mail.in||"
   # Summary file.
-  "summary_directory  |filter|rm fbb/MSGSIEVE.RPT; mkdir fbb/MSGSIEVE.RPT|- |005 0004:0111 3|console fbb/RLINES.TXT||create @FBB@/MSGSIEVE.RPT: Is a directory"
-  "summary_write      |filter| |write */MSGSIEVE.RPT ENOSPC        |101 0004:0113 3|console fbb/RLINES.TXT||append to @FBB@/MSGSIEVE.RPT: No space left on device"
+  "summary_directory  |filter|rm fbb/MSGSIEVE.RPT; mkdir fbb/MSGSIEVE.RPT|- |005 0004:0111 3|fbb/RLINES.TXT||create @FBB@/MSGSIEVE.RPT: Is a directory"
+  "summary_write      |filter| |write */MSGSIEVE.RPT ENOSPC        |101 0004:0113 3|fbb/RLINES.TXT||append to @FBB@/MSGSIEVE.RPT: No space left on device"
   # Held-mail log, filter run. A record goes to the log whole or not at all:
   # a write that stores part of it (a disk that fills up), or one that the
   # file-size limit stops halfway (a log of 2030 bytes, a limit of 2 KiB), is
   # cut back.
-  "log_directory      |filter|rm fbb/HELDLOG.REP; mkdir fbb/HELDLOG.REP|- |005 0004:0201 3|console fbb/RLINES.TXT fbb/MSGSIEVE.RPT||create @FBB@/HELDLOG.REP: Is a directory"
-  "log_write          |filter| |write */HELDLOG.REP EDQUOT          |101 0004:0202 3|console fbb/RLINES.TXT fbb/MSGSIEVE.RPT||append to @FBB@/HELDLOG.REP: Disk quota exceeded"
-  "log_torn           |filter| |write */HELDLOG.REP ENOSPC short=30 |101 0004:0202 3|console fbb/RLINES.TXT fbb/MSGSIEVE.RPT||append to @FBB@/HELDLOG.REP: No space left on device"
-  "log_size_limit     |filter|pad_log 2030; fsize=2|-              |027 0004:0202 3|console fbb/RLINES.TXT fbb/MSGSIEVE.RPT||append to @FBB@/HELDLOG.REP: File too large"
+  "log_directory      |filter|rm fbb/HELDLOG.REP; mkdir fbb/HELDLOG.REP|- |005 0004:0201 3|fbb/RLINES.TXT fbb/MSGSIEVE.RPT||create @FBB@/HELDLOG.REP: Is a directory"
+  "log_write          |filter| |write */HELDLOG.REP EDQUOT          |101 0004:0202 3|fbb/RLINES.TXT fbb/MSGSIEVE.RPT||append to @FBB@/HELDLOG.REP: Disk quota exceeded"
+  "log_torn           |filter| |write */HELDLOG.REP ENOSPC short=30 |101 0004:0202 3|fbb/RLINES.TXT fbb/MSGSIEVE.RPT||append to @FBB@/HELDLOG.REP: No space left on device"
+  "log_size_limit     |filter|pad_log 2030; fsize=2|-              |027 0004:0202 3|fbb/RLINES.TXT fbb/MSGSIEVE.RPT||append to @FBB@/HELDLOG.REP: File too large"
   # Import file, hold notices; the copy of the message read for them.
-  "import_full        |filter|config /dev/full|-                   |101 0004:0302 3|console fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP||write to /dev/full: No space left on device"
-  "import_missing_dir |filter|config gone/mail.in|-                |003 0004:0301 3|console fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP||create gone/mail.in: No such file or directory"
-  "import_directory   |filter|config /tmp|-                        |005 0004:0301 3|console fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP||create /tmp: Is a directory"
-  "import_write       |filter| |write */mail.in ENOSPC              |101 0004:0302 3|console fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP||append to mail.in: No space left on device"
-  "import_torn        |filter| |write */mail.in ENOSPC short=100    |101 0004:0302 3|console fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP||append to mail.in: No space left on device"
+  "import_full        |filter|config /dev/full|-                   |101 0004:0302 3|fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP||write to /dev/full: No space left on device"
+  "import_missing_dir |filter|config gone/mail.in|-                |003 0004:0301 3|fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP||create gone/mail.in: No such file or directory"
+  "import_directory   |filter|config /tmp|-                        |005 0004:0301 3|fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP||create /tmp: Is a directory"
+  "import_write       |filter| |write */mail.in ENOSPC              |101 0004:0302 3|fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP||append to mail.in: No space left on device"
+  "import_torn        |filter| |write */mail.in ENOSPC short=100    |101 0004:0302 3|fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP||append to mail.in: No space left on device"
   # An import file that is a FIFO without a reader would hold the run (and
   # the run lock); a character device is written as before.
-  "import_fifo        |filter|config fifo.in; mkfifo work/fifo.in|- |006 0004:0301 3|console fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP||create fifo.in: No such device or address"
+  "import_fifo        |filter|config fifo.in; mkfifo work/fifo.in|- |006 0004:0301 3|fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP||create fifo.in: No such device or address"
   "import_dev_null    |filter|config /dev/null|-                   |000 - 3|console fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP||"
-  "copy_open          |filter| |open-read *m_012345.mes ENFILE last|004 0004:0311 3|console fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP||open m_012345.mes: Too many open files in system"
-  "copy_read          |filter| |read */m_012345.mes EIO last        |005 0004:0312 3|console fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP||read m_012345.mes: Input/output error"
+  "copy_open          |filter| |open-read *m_012345.mes ENFILE last|004 0004:0311 3|fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP||open m_012345.mes: Too many open files in system"
+  "copy_read          |filter| |read */m_012345.mes EIO last        |005 0004:0312 3|fbb/RLINES.TXT fbb/MSGSIEVE.RPT fbb/HELDLOG.REP||read m_012345.mes: Input/output error"
   # Held-mail log, report run: reading it, then its erase and re-creation.
   "report_log_directory|report|rm fbb/HELDLOG.REP; mkdir fbb/HELDLOG.REP|- |005 0004:0422| ||create @FBB@/HELDLOG.REP: Is a directory"
   "report_log_open    |report| |open-read */HELDLOG.REP EMFILE      |004 0004:0401| ||open @FBB@/HELDLOG.REP: Too many open files"

@@ -66,10 +66,11 @@ TEST(HeldLogTest, LogThatHoldsNothingIsMadeAgainWithItsStartLine) {
   }
 }
 
-TEST(HeldLogTest, RecordKeepsLongFieldsWholeAndBothSlotsWithoutSwap) {
+TEST(HeldLogTest, RecordKeepsLongFieldsWholeAndTheFirstBidWithoutSwap) {
   ScratchDir dir;
   auto rs = NewRunState();
-  // A short message path: no number. No swap: both BID lines hold slot 32.
+  // A short message path: no number. No swap: BID #1 is the first R: line's,
+  // BID #2 what slot 32 holds.
   Assign(rs->params.Type, "B23456789012345678901234");
   Assign(rs->params.From, "QQ9ZZZ-15-ABCDEFGHIJKLMNOP");
   Assign(rs->params.To, "SYSOP");
@@ -80,7 +81,7 @@ TEST(HeldLogTest, RecordKeepsLongFieldsWholeAndBothSlotsWithoutSwap) {
   AppendHeldLog(rs->params, rs->analysis, rs->row, rs->io.WorkFile);
   EXPECT_EQ(ReadFile(dir.File("HELDLOG.REP")),
             CrLf({"0000-00-00, 00.00.00", "", "B23456789012345678901234", " ", "0", "SYSOP", "",
-                  "QQ9ZZZ-15-ABCDEFGHIJKLMNOP", "SLOT32", "SLOT32", "Garbage, tttt, BID"}));
+                  "QQ9ZZZ-15-ABCDEFGHIJKLMNOP", "FIRST", "SLOT32", "Garbage, tttt, BID"}));
 }
 
 TEST(WriteDateLineTest, TwoDigitsForEveryFieldButTheYear) {

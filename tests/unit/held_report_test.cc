@@ -244,10 +244,11 @@ TEST(HeldReportTest, LogCutAfterTheFirstLineOfARecordWritesNoReport) {
     SCOPED_TRACE(import_exists);
     ScratchDir dir;
     WriteFile(dir.File("HELDLOG.REP"), log);
-    // The import file is opened for appending before the log is judged: its
-    // trailing 26 goes, nothing is added.
-    const std::string import = "SP ALL < QQ9BBS\r\nold\r\n/EX\r\n";
-    if (import_exists) WriteFile(dir.File("mail.in"), import + "\x1a");
+    // The import file is opened for appending before the log is judged;
+    // with the report withdrawn it keeps its exact content, the trailing
+    // 26 that opening it cut included.
+    const std::string import = "SP ALL < QQ9BBS\r\nold\r\n/EX\r\n\x1a\x1a";
+    if (import_exists) WriteFile(dir.File("mail.in"), import);
     auto rs = ReportRun(dir, {{"QQ1XXX", "HELDMAIL"}, {"QQ2YYY", "REPORT"}});
     ::testing::internal::CaptureStderr();
     RunHeldReport(rs->config, rs->io);
