@@ -87,6 +87,9 @@ function(msgsieve_musl_executable target)
   # One thread only: a function's static needs no lock.
   target_compile_options(${target} PRIVATE ${_flags} "-D__GLIBC_PREREQ(maj,min)=0"
                                            -fno-exceptions -fno-rtti -fno-threadsafe-statics)
+  # The copy loops of musl_support.cc must not become calls to memcpy.
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/src/run/musl_support.cc PROPERTIES
+                              COMPILE_OPTIONS -fno-tree-loop-distribute-patterns)
   target_link_options(${target} PRIVATE -static -nostdlib -nostartfiles ${_lib}/crt1.o
                       ${_lib}/crti.o ${_gcc_crtbeginT_o})
   target_link_libraries(${target} PRIVATE -Wl,--start-group ${_lib}/libc.a ${_libgcc}

@@ -7,10 +7,27 @@
 // error", "Symbolic link loop"). Defining strerror here keeps musl's own out
 // of the link.
 //
+// open: musl's sets close-on-exec again with fcntl after every open that
+// asks for it with O_CLOEXEC, for kernels older than 2.6.23; every kernel FBB
+// runs on honours the flag, and a filter run opens up to a dozen files.
+//
+// memchr, memrchr, memcpy, memmove on x86-64: musl's look at a byte or a
+// word at a time, or start a string instruction for every copy, where
+// glibc's take 16 bytes and more at once; the body scans and the report run
+// spend most of their time in them. These take 16 bytes at a time with
+// SSE2, which every x86-64 processor has.
+//
 // std::__throw_out_of_range_fmt: the one libstdc++ helper the program calls,
 // reached only from a range check that the code never fails; the program is
 // built without exceptions, so it ends the run.
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -166,6 +183,113 @@ extern "C" char* strerror(int code) {
   std::snprintf(unknown, sizeof unknown, "Unknown error %d", code);
   return unknown;
 }
+
+extern "C" int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list args;
+    va_start(args, flags);
+    mode = va_arg(args, mode_t);
+    va_end(args);
+  }
+  return static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, flags | O_LARGEFILE, mode));
+}
+
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <emmintrin.h>
+
+namespace {
+
+inline __m128i Load(const unsigned char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store(unsigned char* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+inline unsigned Matches(const unsigned char* p, __m128i wanted) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load(p), wanted)));
+}
+
+// Copies n bytes forwards: safe when d is below s or the two do not overlap.
+inline void CopyForward(unsigned char* d, const unsigned char* s, std::size_t n) {
+  if (n >= 16) {
+    __m128i last = Load(s + n - 16);
+    unsigned char* last_at = d + n - 16;
+    for (; n > 16; n -= 16, s += 16, d += 16) Store(d, Load(s));
+    Store(last_at, last);
+    return;
+  }
+  if (n >= 8) {
+    std::uint64_t a, b;
+    __builtin_memcpy(&a, s, 8);
+    __builtin_memcpy(&b, s + n - 8, 8);
+    __builtin_memcpy(d, &a, 8);
+    __builtin_memcpy(d + n - 8, &b, 8);
+    return;
+  }
+  if (n >= 4) {
+    std::uint32_t a, b;
+    __builtin_memcpy(&a, s, 4);
+    __builtin_memcpy(&b, s + n - 4, 4);
+    __builtin_memcpy(d, &a, 4);
+    __builtin_memcpy(d + n - 4, &b, 4);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) d[i] = s[i];
+}
+
+}  // namespace
+
+extern "C" void* memchr(const void* from, int c, std::size_t n) {
+  const unsigned char* p = static_cast<const unsigned char*>(from);
+  __m128i wanted = _mm_set1_epi8(static_cast<char>(c));
+  for (; n >= 16; n -= 16, p += 16) {
+    if (unsigned m = Matches(p, wanted)) return const_cast<unsigned char*>(p + __builtin_ctz(m));
+  }
+  for (; n > 0; --n, ++p) {
+    if (*p == static_cast<unsigned char>(c)) return const_cast<unsigned char*>(p);
+  }
+  return nullptr;
+}
+
+extern "C" void* memrchr(const void* from, int c, std::size_t n) {
+  const unsigned char* p = static_cast<const unsigned char*>(from);
+  __m128i wanted = _mm_set1_epi8(static_cast<char>(c));
+  for (; n >= 16; n -= 16) {
+    if (unsigned m = Matches(p + n - 16, wanted)) {
+      return const_cast<unsigned char*>(p + n - 16 + (31 - __builtin_clz(m)));
+    }
+  }
+  while (n > 0) {
+    --n;
+    if (p[n] == static_cast<unsigned char>(c)) return const_cast<unsigned char*>(p + n);
+  }
+  return nullptr;
+}
+
+extern "C" void* memcpy(void* __restrict to, const void* __restrict from, std::size_t n) {
+  CopyForward(static_cast<unsigned char*>(to), static_cast<const unsigned char*>(from), n);
+  return to;
+}
+
+extern "C" void* memmove(void* to, const void* from, std::size_t n) {
+  unsigned char* d = static_cast<unsigned char*>(to);
+  const unsigned char* s = static_cast<const unsigned char*>(from);
+  if (d <= s || d >= s + n) {
+    // Forwards: CopyForward reads the last 16 bytes before it stores any,
+    // and with d below s every store lands below the bytes still to be read.
+    CopyForward(d, s, n);
+    return to;
+  }
+  // d above s within the source: copy backwards, 16 bytes at a time.
+  for (; n >= 16; n -= 16) Store(d + n - 16, Load(s + n - 16));
+  while (n > 0) {
+    --n;
+    d[n] = s[n];
+  }
+  return to;
+}
+#endif
 
 namespace std {
 
