@@ -23,18 +23,19 @@
 #   5. the peak resident memory of every row.
 # Two commands of a row run in turns (proc_timer), RUNS timed rounds after
 # WARMUP untimed ones; the table gives the medians and their ratio. The 4 KiB
-# rows run ten times as many rounds. The scratch FBB directory of the timed
+# rows of sections 1 and 3 run twenty times as many rounds. Without --quick,
+# sections 2 to 4 also give the glibc executable's figures. The scratch FBB directory of the timed
 # rows names a BBS that is not the owner's and asks for no hold notice: an
 # accepted message touches no file, a held one appends to the held-mail log.
 # The system calls are counted with a board's configuration instead (the
 # sysop gets notices and the report), so that the held run also writes its
 # hold notice into the import file. A /REPORT row restores its log before
 # every run (the run restarts it) and removes the import file.
-# --quick: 7 rounds (70 for the 4 KiB rows), no 1 MiB rows, no glibc build.
+# --quick: 7 rounds (140 for the 4 KiB rows), no 1 MiB rows, no glibc build.
 # --micro: also the micro-benchmarks of the hot paths.
 set -euo pipefail
 
-runs=21
+runs=31
 warmup=3
 micro=0
 quick=0
@@ -52,7 +53,7 @@ if [ "$quick" = 1 ] && [ -z "$runs_given" ]; then
   runs=7
   warmup=2
 fi
-small_runs=$((runs * 10))
+small_runs=$((runs * 20))
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -207,6 +208,14 @@ printf '\n2. System calls (strace -f -c, start-up included)\n'
 MSGSIEVE_FBB_DIR=$scratch/board "$msgsieve" msg/garbage-4096.mes B QQ9ZZZ ALL 0 >/dev/null 2>&1 || true
 count_calls "accepted 4 KiB bulletin" 30 "$msgsieve" "${accept_args[@]}"
 count_calls "held 4 KiB bulletin (log and import file exist)" 50 "$msgsieve" msg/garbage-4096.mes B QQ9ZZZ ALL 0
+if [ -n "$glibc_msgsieve" ]; then
+  for kind in text garbage; do
+    MSGSIEVE_FBB_DIR=$scratch/board strace -f -c -U calls,name -o "$scratch/calls.txt" \
+      "$glibc_msgsieve" "msg/$kind-4096.mes" B QQ9ZZZ ALL 0 >/dev/null 2>&1 </dev/null || true
+    printf '\nglibc build, %s 4 KiB bulletin: %s system calls\n' "$kind" \
+      "$(awk '$NF == "total" { print $1 }' "$scratch/calls.txt")"
+  done
+fi
 
 header "3. Bodies against wc -l of the same file"
 for kind in text 7plus garbage; do
@@ -216,6 +225,10 @@ for kind in text 7plus garbage; do
     [ "$size" = 67108864 ] && target=1.4
     row "$kind ${label[$size]}" "$n" "$target" 1023 "" \
       -- "$msgsieve" "msg/$kind-$size.mes" B QQ9ZZZ ALL 0 -- "$wc" -l "msg/$kind-$size.mes"
+    if [ -n "$glibc_msgsieve" ] && [ "$size" = 67108864 ]; then
+      row "$kind ${label[$size]}, glibc build" "$n" "$target" 1023 "" \
+        -- "$glibc_msgsieve" "msg/$kind-$size.mes" B QQ9ZZZ ALL 0 -- "$wc" -l "msg/$kind-$size.mes"
+    fi
   done
 done
 
@@ -230,6 +243,11 @@ for n in "${records[@]}"; do
     -- "$msgsieve" /REPORT -- "$wc" -l "heldlog-$n.rep"
   report_ms[$n]=$row_a_ms
 done
+if [ -n "$glibc_msgsieve" ]; then
+  row "/REPORT 100,000 records, glibc build" "$runs" 2.5 1536 \
+    "cp heldlog-100000.rep fbb/HELDLOG.REP && rm -f mail.in mail.lck" \
+    -- "$glibc_msgsieve" /REPORT -- "$wc" -l heldlog-100000.rep
+fi
 printf '\n/REPORT per 1,000 records:'
 for n in "${records[@]}"; do
   awk -v n="$n" -v ms="${report_ms[$n]}" 'BEGIN { printf " %.3f ms at %d records;", ms * 1000 / n, n }'

@@ -243,6 +243,14 @@ inline void CopyForward(unsigned char* d, const unsigned char* s, std::size_t n)
 extern "C" void* memchr(const void* from, int c, std::size_t n) {
   const unsigned char* p = static_cast<const unsigned char*>(from);
   __m128i wanted = _mm_set1_epi8(static_cast<char>(c));
+  // 64 bytes a round, one test for all four blocks while none matches.
+  for (; n >= 64; n -= 64, p += 64) {
+    __m128i a = _mm_cmpeq_epi8(Load(p), wanted);
+    __m128i b = _mm_cmpeq_epi8(Load(p + 16), wanted);
+    __m128i c2 = _mm_cmpeq_epi8(Load(p + 32), wanted);
+    __m128i d = _mm_cmpeq_epi8(Load(p + 48), wanted);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c2, d))) != 0) break;
+  }
   for (; n >= 16; n -= 16, p += 16) {
     if (unsigned m = Matches(p, wanted)) return const_cast<unsigned char*>(p + __builtin_ctz(m));
   }
