@@ -24,7 +24,8 @@
 # Two commands of a row run in turns (proc_timer), RUNS timed rounds after
 # WARMUP untimed ones; the table gives the medians and their ratio. The 4 KiB
 # rows of sections 1 and 3 run twenty times as many rounds. Without --quick,
-# sections 2 to 4 also give the glibc executable's figures. The scratch FBB directory of the timed
+# sections 2 to 4 also give the glibc executable's figures (section 3 the two
+# executables in turns). The scratch FBB directory of the timed
 # rows names a BBS that is not the owner's and asks for no hold notice: an
 # accepted message touches no file, a held one appends to the held-mail log.
 # The system calls are counted with a board's configuration instead (the
@@ -130,10 +131,10 @@ fi
 missed=0
 header() {
   printf '\n%s\n\n' "$1"
-  printf '| %-34s | %-7s | %9s | %9s | %7s | %-14s | %8s | %-12s |\n' \
+  printf '| %-38s | %-7s | %9s | %9s | %8s | %-15s | %8s | %-14s |\n' \
     figure verdict "A ms" "B ms" "A / B" "ratio target" "RSS KiB" "RSS target"
-  printf '|%s|%s|%s|%s|%s|%s|%s|%s|\n' ------------------------------------ --------- \
-    ----------- ----------- --------- ---------------- ---------- --------------
+  printf '|%s|%s|%s|%s|%s|%s|%s|%s|\n' ---------------------------------------- --------- \
+    ----------- ----------- ---------- ----------------- ---------- ----------------
 }
 
 # row NAME RUNS RATIO_TARGET RSS_TARGET_KIB PREPARE -- A... -- B...
@@ -161,7 +162,7 @@ row() {
       mark = ""; rmark = ""; bad = 0
       if (target != "") { ok = ratio <= target; bad += !ok; mark = (ok ? "met" : "MISSED") " <= " target "x" }
       if (rss_target != "") { ok = rss <= rss_target; bad += !ok; rmark = (ok ? "met" : "MISSED") " <= " rss_target }
-      printf "%d| %-34s | %-7s | %9.3f | %9.3f | %6.2fx | %-14s | %8d | %-12s |\n",
+      printf "%d| %-38s | %-7s | %9.3f | %9.3f | %7.3fx | %-15s | %8d | %-14s |\n",
         bad, name, verdict, a * 1000, b * 1000, ratio, mark, rss, rmark
     }')
   missed=$((missed + ${line%%|*}))
@@ -170,7 +171,7 @@ row() {
 
 accept_args=(msg/text-4096.mes B QQ9ZZZ ALL 0)
 printf '\nmsgsieve (%s build, %s): A and B in turns, medians of %s rounds after %s warm-up rounds (%s for 4 KiB)\n' \
-  "$libc" "$msgsieve" "$runs" "$warmup" "$small_runs"
+  "$libc" "${msgsieve#"$top"/}" "$runs" "$warmup" "$small_runs"
 
 header "1. Start-up: a 4 KiB accepted bulletin"
 row "against a static true (glibc)" "$small_runs" 1.15 1023 "" \
@@ -226,8 +227,9 @@ for kind in text 7plus garbage; do
     row "$kind ${label[$size]}" "$n" "$target" 1023 "" \
       -- "$msgsieve" "msg/$kind-$size.mes" B QQ9ZZZ ALL 0 -- "$wc" -l "msg/$kind-$size.mes"
     if [ -n "$glibc_msgsieve" ] && [ "$size" = 67108864 ]; then
-      row "$kind ${label[$size]}, glibc build" "$n" "$target" 1023 "" \
-        -- "$glibc_msgsieve" "msg/$kind-$size.mes" B QQ9ZZZ ALL 0 -- "$wc" -l "msg/$kind-$size.mes"
+      row "$kind ${label[$size]}: $libc / glibc build" "$n" "" "" "" \
+        -- "$msgsieve" "msg/$kind-$size.mes" B QQ9ZZZ ALL 0 \
+        -- "$glibc_msgsieve" "msg/$kind-$size.mes" B QQ9ZZZ ALL 0
     fi
   done
 done
