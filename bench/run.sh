@@ -20,7 +20,8 @@
 #   3. the bodies against `wc -l` of the same file;
 #   4. /REPORT at each log size against `wc -l` of the log, and its time per
 #      1,000 records (flat when it is linear);
-#   5. the peak resident memory of every row.
+#   5. the peak resident memory of every row (of forked runs after the timed
+#      ones: see bench/proc_timer.cc).
 # Two commands of a row run in turns (proc_timer), RUNS timed rounds after
 # WARMUP untimed ones; the table gives the medians and their ratio. The 4 KiB
 # rows of sections 1 and 3 run twenty times as many rounds. Without --quick,
@@ -149,7 +150,7 @@ row() {
   out=$("$timer" -n "$n" -w "$warmup" -o "$scratch/out.txt" ${prepare:+-p "$prepare"} \
     -- "${a[@]}" -- "$@")
   local t_a t_b rss code
-  read -r t_a t_b rss _ code _ <<<"$out"
+  read -r t_a t_b rss row_b_rss code _ <<<"$out"
   local verdict
   case "$code" in 0) verdict=accept ;; 3) verdict=hold ;; *) verdict="exit $code" ;; esac
   [ "${a[1]:-}" = /REPORT ] && [ "$code" = 0 ] && verdict=done
@@ -178,11 +179,14 @@ row "against a static true (glibc)" "$small_runs" 1.15 1023 "" \
   -- "$msgsieve" "${accept_args[@]}" -- "$static_true"
 row "against the no-libc floor" "$small_runs" 1.5 1023 "" \
   -- "$msgsieve" "${accept_args[@]}" -- "$floor" msg/text-4096.mes
+floor_rss=$row_b_rss
 if [ -n "$glibc_msgsieve" ]; then
   row "$libc build against the glibc build" "$small_runs" 0.70 1023 "" \
     -- "$msgsieve" "${accept_args[@]}" -- "$glibc_msgsieve" "${accept_args[@]}"
   row "glibc build against a static true" "$small_runs" 1.15 1023 "" \
     -- "$glibc_msgsieve" "${accept_args[@]}" -- "$static_true"
+  row "glibc build against the floor" "$small_runs" 1.5 1023 "" \
+    -- "$glibc_msgsieve" "${accept_args[@]}" -- "$floor" msg/text-4096.mes
 fi
 row "static true against the floor" "$small_runs" "" "" "" \
   -- "$static_true" -- "$floor" msg/text-4096.mes
@@ -258,6 +262,7 @@ echo
 
 echo
 echo "Peak RSS targets: every filter run below 1 MiB (<= 1023 KiB), /REPORT at 100,000 records <= 1.5 MiB."
+echo "The no-libc floor shows $floor_rss KiB: the pages a forked child copies of the timer, the least a row can show."
 if [ "$missed" = 0 ]; then
   echo "All targets met."
 else
