@@ -4,17 +4,15 @@
 #
 #   bench/run.sh [--quick] [--runs N] [--warmup N] [--micro]
 #
-# Builds the "bench" preset (the executable as it is built by default), and
-# without --quick also the executable on glibc (-DMSGSIEVE_LIBC=glibc, in
-# build/bench-glibc), generates the inputs in a scratch directory (bulletins
-# of 4 KiB, 1 MiB and 64 MiB as plain text, with a 7PLUS body and with a
-# garbage body; held-mail logs of 1,000, 10,000 and 100,000 records) and
-# prints:
+# Builds the "bench" preset (the executable as it is built by default),
+# generates the inputs in a scratch directory (bulletins of 4 KiB, 1 MiB and
+# 64 MiB as plain text, with a 7PLUS body and with a garbage body; held-mail
+# logs of 1,000, 10,000 and 100,000 records) and prints:
 #   1. start-up: a 4 KiB accepted bulletin against a static `true` (glibc's
 #      static start-up, built in the bench build: /bin/true is dynamic), against
 #      the no-libc floor (bench/no_libc_floor.cc: opens, reads and classifies
-#      the file with raw system calls), and the default executable against the
-#      glibc one;
+#      the file with raw system calls), and the static `true` against the
+#      floor;
 #   2. the system calls of an accepted and of a held 4 KiB run (strace -f -c,
 #      start-up included), both lists and their totals;
 #   3. the bodies against `wc -l` of the same file;
@@ -24,16 +22,15 @@
 #      ones: see bench/proc_timer.cc).
 # Two commands of a row run in turns (proc_timer), RUNS timed rounds after
 # WARMUP untimed ones; the table gives the medians and their ratio. The 4 KiB
-# rows of sections 1 and 3 run twenty times as many rounds. Without --quick,
-# sections 2 to 4 also give the glibc executable's figures (section 3 the two
-# executables in turns). The scratch FBB directory of the timed
-# rows names a BBS that is not the owner's and asks for no hold notice: an
-# accepted message touches no file, a held one appends to the held-mail log.
+# rows of sections 1 and 3 run twenty times as many rounds. The scratch FBB
+# directory of the timed rows names a BBS that is not the owner's and asks
+# for no hold notice: an accepted message touches no file, a held one appends
+# to the held-mail log.
 # The system calls are counted with a board's configuration instead (the
 # sysop gets notices and the report), so that the held run also writes its
 # hold notice into the import file. A /REPORT row restores its log before
 # every run (the run restarts it) and removes the import file.
-# --quick: 7 rounds (140 for the 4 KiB rows), no 1 MiB rows, no glibc build.
+# --quick: 7 rounds (140 for the 4 KiB rows), no 1 MiB rows.
 # --micro: also the micro-benchmarks of the hot paths.
 set -euo pipefail
 
@@ -59,9 +56,8 @@ small_runs=$((runs * 20))
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-# Google Benchmark is needed to configure the preset, musl to link the
-# default executable, strace to count the system calls; the rest comes with
-# the build tools.
+# Google Benchmark is needed to configure the preset, strace to count the
+# system calls; the rest comes with the build tools.
 need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
@@ -69,7 +65,6 @@ command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
 command -v strace >/dev/null 2>&1 || need+=(strace)
 have_pkg libbenchmark-dev || need+=(libbenchmark-dev)
-have_pkg musl-dev || need+=(musl-dev)
 if [ ${#need[@]} -gt 0 ]; then
   echo "bench: installing ${need[*]}"
   sudo=
@@ -90,14 +85,6 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench --target "${targets[@]}" >/dev/null
 build=$top/build/bench
 msgsieve=$build/msgsieve
-libc=$(sed -n 's/^MSGSIEVE_LIBC:[A-Z]*=//p' "$build/CMakeCache.txt")
-glibc_msgsieve=
-if [ "$quick" = 0 ] && [ "$libc" != glibc ]; then
-  cmake -S "$top" -B "$top/build/bench-glibc" -DCMAKE_BUILD_TYPE=Release -DMSGSIEVE_TESTS=OFF \
-    -DMSGSIEVE_LIBC=glibc >/dev/null
-  cmake --build "$top/build/bench-glibc" -j 8 --target msgsieve >/dev/null
-  glibc_msgsieve=$top/build/bench-glibc/msgsieve
-fi
 gen=$build/bench/msgsieve_bench_gen
 timer=$build/bench/msgsieve_proc_timer
 static_true=$build/bench/msgsieve_static_true
@@ -171,8 +158,8 @@ row() {
 }
 
 accept_args=(msg/text-4096.mes B QQ9ZZZ ALL 0)
-printf '\nmsgsieve (%s build, %s): A and B in turns, medians of %s rounds after %s warm-up rounds (%s for 4 KiB)\n' \
-  "$libc" "${msgsieve#"$top"/}" "$runs" "$warmup" "$small_runs"
+printf '\nmsgsieve (%s): A and B in turns, medians of %s rounds after %s warm-up rounds (%s for 4 KiB)\n' \
+  "${msgsieve#"$top"/}" "$runs" "$warmup" "$small_runs"
 
 header "1. Start-up: a 4 KiB accepted bulletin"
 row "against a static true (glibc)" "$small_runs" 1.15 1023 "" \
@@ -180,14 +167,6 @@ row "against a static true (glibc)" "$small_runs" 1.15 1023 "" \
 row "against the no-libc floor" "$small_runs" 1.5 1023 "" \
   -- "$msgsieve" "${accept_args[@]}" -- "$floor" msg/text-4096.mes
 floor_rss=$row_b_rss
-if [ -n "$glibc_msgsieve" ]; then
-  row "$libc build against the glibc build" "$small_runs" 0.70 1023 "" \
-    -- "$msgsieve" "${accept_args[@]}" -- "$glibc_msgsieve" "${accept_args[@]}"
-  row "glibc build against a static true" "$small_runs" 1.15 1023 "" \
-    -- "$glibc_msgsieve" "${accept_args[@]}" -- "$static_true"
-  row "glibc build against the floor" "$small_runs" 1.5 1023 "" \
-    -- "$glibc_msgsieve" "${accept_args[@]}" -- "$floor" msg/text-4096.mes
-fi
 row "static true against the floor" "$small_runs" "" "" "" \
   -- "$static_true" -- "$floor" msg/text-4096.mes
 
@@ -213,14 +192,6 @@ printf '\n2. System calls (strace -f -c, start-up included)\n'
 MSGSIEVE_FBB_DIR=$scratch/board "$msgsieve" msg/garbage-4096.mes B QQ9ZZZ ALL 0 >/dev/null 2>&1 || true
 count_calls "accepted 4 KiB bulletin" 30 "$msgsieve" "${accept_args[@]}"
 count_calls "held 4 KiB bulletin (log and import file exist)" 50 "$msgsieve" msg/garbage-4096.mes B QQ9ZZZ ALL 0
-if [ -n "$glibc_msgsieve" ]; then
-  for kind in text garbage; do
-    MSGSIEVE_FBB_DIR=$scratch/board strace -f -c -U calls,name -o "$scratch/calls.txt" \
-      "$glibc_msgsieve" "msg/$kind-4096.mes" B QQ9ZZZ ALL 0 >/dev/null 2>&1 </dev/null || true
-    printf '\nglibc build, %s 4 KiB bulletin: %s system calls\n' "$kind" \
-      "$(awk '$NF == "total" { print $1 }' "$scratch/calls.txt")"
-  done
-fi
 
 header "3. Bodies against wc -l of the same file"
 for kind in text 7plus garbage; do
@@ -230,11 +201,6 @@ for kind in text 7plus garbage; do
     [ "$size" = 67108864 ] && target=1.4
     row "$kind ${label[$size]}" "$n" "$target" 1023 "" \
       -- "$msgsieve" "msg/$kind-$size.mes" B QQ9ZZZ ALL 0 -- "$wc" -l "msg/$kind-$size.mes"
-    if [ -n "$glibc_msgsieve" ] && [ "$size" = 67108864 ]; then
-      row "$kind ${label[$size]}: $libc / glibc build" "$n" "" "" "" \
-        -- "$msgsieve" "msg/$kind-$size.mes" B QQ9ZZZ ALL 0 \
-        -- "$glibc_msgsieve" "msg/$kind-$size.mes" B QQ9ZZZ ALL 0
-    fi
   done
 done
 
@@ -249,11 +215,6 @@ for n in "${records[@]}"; do
     -- "$msgsieve" /REPORT -- "$wc" -l "heldlog-$n.rep"
   report_ms[$n]=$row_a_ms
 done
-if [ -n "$glibc_msgsieve" ]; then
-  row "/REPORT 100,000 records, glibc build" "$runs" 2.5 1536 \
-    "cp heldlog-100000.rep fbb/HELDLOG.REP && rm -f mail.in mail.lck" \
-    -- "$glibc_msgsieve" /REPORT -- "$wc" -l heldlog-100000.rep
-fi
 printf '\n/REPORT per 1,000 records:'
 for n in "${records[@]}"; do
   awk -v n="$n" -v ms="${report_ms[$n]}" 'BEGIN { printf " %.3f ms at %d records;", ms * 1000 / n, n }'

@@ -16,8 +16,6 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok
 have_cmd cmake || need+=(cmake)
 have_cmd g++ || need+=(g++)
 have_cmd make || need+=(make)
-# The msgsieve executable is linked with musl's libc.a (cmake/Musl.cmake).
-have_pkg musl-dev || need+=(musl-dev)
 # The default preset configures the unit tests too.
 have_pkg libgtest-dev || need+=(libgtest-dev)
 if [ "$build_only" = 0 ]; then
