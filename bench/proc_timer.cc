@@ -11,11 +11,16 @@
 // time of a run is taken from just before the spawn to the end of wait4.
 //
 // Prints one line: the median wall time of A and of B in seconds, the peak
-// resident memory of A and of B in KiB (ru_maxrss, the largest over all
-// runs) and the exit codes of A's and B's last runs.
+// resident memory of A and of B in KiB (ru_maxrss, the largest over three
+// more runs of each after the timed ones) and the exit codes of A's and B's
+// last runs.
 //
-// The kernel counts the memory of the process that spawns a child into the
-// child's ru_maxrss, so this program stays small: linked statically, no
+// The kernel counts the memory a child has when it calls exec into its
+// ru_maxrss. The timed runs are spawned (posix_spawn, a vfork), which is
+// quick but charges the child all of this program's memory, about 650 KiB;
+// the runs that measure memory fork instead, which charges only the pages
+// the child copies, about 150 KiB (a run of bench/no_libc_floor.cc shows
+// the figure's floor). This program stays small: linked statically, no
 // stream library, no heap beyond the run times.
 #include <fcntl.h>
 #include <spawn.h>
@@ -49,19 +54,48 @@ double Now() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-bool RunOnce(Command& c, bool timed) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, g_output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+// Starts a forked child with the standard handles of a run.
+pid_t ForkRun(const Command& c) {
+  pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  int in = ::open("/dev/null", O_RDONLY);
+  int out = ::open(g_output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int err = ::open("/dev/null", O_WRONLY);
+  if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+      ::dup2(err, 2) < 0) {
+    ::_exit(126);
+  }
+  for (int fd : {in, out, err}) {
+    if (fd > 2) ::close(fd);
+  }
+  ::execve(c.argv[0], c.argv, environ);
+  ::_exit(127);
+}
+
+enum class Mode { kWarmUp, kTimed, kMemory };
+
+// A warm-up or timed run (spawned) or a run that measures memory (forked).
+bool RunOnce(Command& c, Mode mode) {
   double start = Now();
   pid_t pid;
-  int err = posix_spawn(&pid, c.argv[0], &actions, nullptr, c.argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) {
-    std::fprintf(stderr, "proc_timer: cannot start %s: %s\n", c.argv[0], std::strerror(err));
-    return false;
+  if (mode != Mode::kMemory) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, g_output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    int err = posix_spawn(&pid, c.argv[0], &actions, nullptr, c.argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0) {
+      std::fprintf(stderr, "proc_timer: cannot start %s: %s\n", c.argv[0], std::strerror(err));
+      return false;
+    }
+  } else {
+    pid = ForkRun(c);
+    if (pid < 0) {
+      std::perror("proc_timer: fork");
+      return false;
+    }
   }
   int status = 0;
   struct rusage usage;
@@ -75,8 +109,9 @@ bool RunOnce(Command& c, bool timed) {
     return false;
   }
   c.exit_code = WEXITSTATUS(status);
-  if (timed) {
+  if (mode == Mode::kTimed) {
     c.seconds.push_back(end - start);
+  } else if (mode == Mode::kMemory) {
     c.max_rss_kib = std::max(c.max_rss_kib, usage.ru_maxrss);
   }
   return true;
@@ -125,8 +160,12 @@ int main(int argc, char** argv) {
   argv[j] = nullptr;  // ends A's argument list
   b.argv = argv + j + 1;
 
-  for (int round = 0; round < warmup + runs; ++round) {
-    bool timed = round >= warmup;
+  // The warm-up rounds, the timed rounds, then three rounds that measure
+  // memory.
+  for (int round = 0; round < warmup + runs + 3; ++round) {
+    Mode mode = round < warmup          ? Mode::kWarmUp
+                : round < warmup + runs ? Mode::kTimed
+                                        : Mode::kMemory;
     bool a_first = round % 2 == 0;
     for (int k = 0; k < 2; ++k) {
       bool run_a = (k == 0) == a_first;
@@ -134,7 +173,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "proc_timer: prepare command failed: %s\n", prepare);
         return 1;
       }
-      if (!RunOnce(run_a ? a : b, timed)) return 1;
+      Command& c = run_a ? a : b;
+      if (!RunOnce(c, mode)) return 1;
     }
   }
   std::printf("%.6f %.6f %ld %ld %d %d\n", Median(a.seconds), Median(b.seconds), a.max_rss_kib,
