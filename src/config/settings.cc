@@ -56,8 +56,11 @@ void AppendInt(BoundedString<N>& t, std::int64_t v) {
 // that the warning stays one plain line.
 template <std::size_t N>
 void AppendQuoted(BoundedString<N>& t, std::string_view text) {
+  // The line's bytes as every diagnostic shows outside text: "\xNN" for a
+  // byte outside 0x20-0x7E and for the backslash.
+  char escaped[N + 1];
   Append(t, "\"");
-  for (char c : text) Append(t, c >= 0x20 && c <= 0x7E ? std::string_view(&c, 1) : "?");
+  Append(t, std::string_view(escaped, EscapeField(text, escaped, sizeof escaped)));
   Append(t, "\"");
 }
 
@@ -165,7 +168,7 @@ bool FormatSettingsWarning(const SettingsFileFacts& facts, const Settings& s, St
   if (facts.read_error == 0 && !facts.not_regular && s.problem_count == 0) return false;
   StartStderrLine(line);
   AddText(line, "settings ");
-  AddText(line, facts.path);
+  AddField(line, facts.path);
   if (facts.read_error != 0) {
     AddText(line, " cannot be read (");
     AddText(line, std::strerror(facts.read_error));

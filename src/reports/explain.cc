@@ -6,6 +6,7 @@
 #include "analysis/hold_rules.h"
 #include "base/io_error.h"
 #include "base/stderr_line.h"
+#include "config/config_words.h"
 #include "config/notice_recipients.h"
 #include "config/read_config.h"
 #include "config/settings.h"
@@ -268,12 +269,16 @@ void PutHeldWrites(PlainOut& out, const ExplainRun& run) {
   }
 
   Put(out, "a real run sounds: ");
-  if (Equal(c.AlarmMode, "BEEP")) {
-    Put(out, "one tone");
-  } else if (Equal(c.AlarmMode, "CW")) {
-    Put(out, "HOLD in Morse code");
-  } else {
-    Put(out, "nothing");
+  switch (AlarmSoundOf(c.AlarmMode)) {
+    case AlarmSound::kBeep:
+      Put(out, "one tone");
+      break;
+    case AlarmSound::kMorseHold:
+      Put(out, "HOLD in Morse code");
+      break;
+    case AlarmSound::kSilent:
+      Put(out, "nothing");
+      break;
   }
   Put(out, " (alarm ");
   PutQuoted(out, c.AlarmMode);

@@ -12,7 +12,7 @@ void WarnNoReportConfiguration() {
   static StderrLine line;
   StartStderrLine(line);
   AddText(line, "no configuration ");
-  AddText(line, path);
+  AddField(line, path);
   AddText(line, ": nothing reported, the held-mail log is left as it is");
   EmitStderrLine(line);
 }
@@ -21,9 +21,9 @@ void WarnImportGone(std::string_view import_path, const char* log_path) {
   static StderrLine line;
   StartStderrLine(line);
   AddText(line, "the import file ");
-  AddText(line, import_path);
+  AddField(line, import_path);
   AddText(line, " was taken or replaced while the report was written; the held-mail log ");
-  AddText(line, log_path);
+  AddField(line, log_path);
   AddText(line, " is kept and reported again");
   EmitStderrLine(line);
 }
@@ -36,7 +36,7 @@ void WarnFilesGivenToOwner(const char* fbb_dir, uid_t uid, gid_t gid) {
   AddText(line, " and group ");
   AddInt(line, gid);
   AddText(line, ", the owner of the FBB directory ");
-  AddText(line, fbb_dir);
+  AddField(line, fbb_dir);
   EmitStderrLine(line);
 }
 

@@ -5,7 +5,11 @@
 #   import_kills.sh MSGSIEVE IMPORTER_STAND_IN [ROUNDS]
 #
 # A stand-in for FBB's importer (importer_stand_in.cc) takes the import file
-# whenever the import lock is absent, reads it and deletes it, as FBB does.
+# whenever the import lock is absent, reads it and deletes it, as FBB does;
+# like FBB, it never imports while one of its filter runs is going (FBB runs
+# its filter and waits for it), so the filter runs, one at a time, hold the
+# stand-in's busy file for their whole run. Report runs (cron) run beside
+# both at any moment.
 # Meanwhile 4 workers make ROUNDS rounds in all (1000 unless given): in each
 # a held filter run with a hold notice and, every other round, a report run
 # beside it; one filter run in four and one report run in three is killed
@@ -51,11 +55,16 @@ export MSGSIEVE_FBB_DIR=$dir/fbb
 mkfifo "$dir/never"
 
 # Runs msgsieve in the background (arguments), killed after a random moment
-# when $1 is "kill"; its exit code in code.
+# when $1 is "kill"; its exit code in code. A filter run first takes FBB's
+# busy flock, as FBB standing still while it waits for its filter.
 run() {
   local how=$1
   shift
-  "$bin" "$@" >/dev/null 2>>"$dir/runs/stderr.$w" &
+  if [ "$1" = /REPORT ]; then
+    "$bin" "$@" >/dev/null 2>>"$dir/runs/stderr.$w" &
+  else
+    (flock 9 && exec "$bin" "$@") 9>>"$dir/fbb.busy" >/dev/null 2>>"$dir/runs/stderr.$w" &
+  fi
   local p=$!
   if [ "$how" = kill ]; then
     local delay=$((RANDOM * kKillSpanUs / 32768))
@@ -92,7 +101,7 @@ worker() {
   done
 }
 
-"$stand_in" "$dir/work" mail.in mail.lck "$dir/reads" "$dir/stop" &
+"$stand_in" "$dir/work" mail.in mail.lck "$dir/reads" "$dir/stop" "$dir/fbb.busy" &
 stand_in_pid=$!
 start=$SECONDS
 pids=()
