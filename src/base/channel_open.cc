@@ -23,16 +23,34 @@ int CloseIfOpen(TextFile& f) {
   return f.state == ChannelState::kClosed ? kIoOk : Close(f);
 }
 
+// A run as root opens no file for writing through a symbolic link that root
+// does not own: FBB's user, who may write FBB's directories, could point
+// such a link at any file of root's. A link of root's own is followed.
+int NoFollowForRoot(int flags) {
+  static const bool root = ::geteuid() == 0;
+  return root && (flags & (O_WRONLY | O_RDWR | O_CREAT)) != 0 ? O_NOFOLLOW : 0;
+}
+
+bool IsRootsLink(const char* path) {
+  struct stat st;
+  return ::lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && st.st_uid == 0;
+}
+
 // Opens the bound path with flags, without waiting (a FIFO without its
 // other end would hold the run); gives the code of a failure, noted as verb.
 int OpenPath(TextFile& f, int flags, IoVerb verb) {
   if (f.path_too_long) return Failed(f, ErrnoToCode(ENAMETOOLONG, nullptr), verb);
+  int no_follow = NoFollowForRoot(flags);
   for (;;) {
-    int fd = ::open(f.path, flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    int fd = ::open(f.path, flags | no_follow | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd >= 0) {
       f.fd = fd;
       f.owns_fd = true;
       return kIoOk;
+    }
+    if (errno == ELOOP && no_follow != 0 && IsRootsLink(f.path)) {
+      no_follow = 0;
+      continue;
     }
     if (errno != EINTR) return Failed(f, ErrnoToCode(errno, f.path), verb);
   }
