@@ -83,7 +83,7 @@ printf 'R:261222/0930Z @:QQ0BBB $:4711_QQ9ZZZ\r\nR:261222/0920Z @:QQ0CCC $:4711_
 # good_fbb_dir DIR IMPORT: an FBB directory with a board's configuration.
 good_fbb_dir() {
   mkdir -p "$1"
-  printf '%s\r\n' QQ1BBB "$2" OFF QQ0SYS HELDMAIL REPORT >"$1/MSGSIEVE.CFG"
+  printf '%s\r\n' QQ1XYZ "$2" OFF QQ0SYS HELDMAIL REPORT >"$1/MSGSIEVE.CFG"
 }
 files_of() { dpkg-deb -c "$1" | awk '{print $6}' | sort; }
 
@@ -126,7 +126,7 @@ for arch in "${cross[@]}"; do
       2>"$scratch/out-$arch" || rc=$?
     [ "$rc" = 3 ] && [ ! -s "$scratch/stdout-$arch" ] &&
       grep -q '4711_QQ9ZZZ   4711_QQ9YYY   BID' "$scratch/out-$arch" &&
-      grep -q '^SP QQ0SYS < QQ1BBB' "$fbb/mail.in"
+      grep -q '^SP QQ0SYS < QQ1XYZ' "$fbb/mail.in"
   }
   check "$arch: a bulletin with a swapped BID is held, with a notice" pi_hold
 done
@@ -185,7 +185,10 @@ check "the timer is not enabled" test ! -e /etc/systemd/system/timers.target.wan
 import=$scratch/check/mail.in
 fbb_import=$(fbbgetconf import 2>/dev/null) && [ -d "$(dirname "$fbb_import")" ] && import=$fbb_import
 good_fbb_dir "$scratch/check" "$import"
-check "msgsieve --check passes a good FBB directory" env MSGSIEVE_FBB_DIR="$scratch/check" /usr/sbin/msgsieve --check
+# The report run's settings name the same directory (--check compares them).
+printf 'MSGSIEVE_FBB_DIR=%s\n' "$scratch/check" >"$scratch/check.defaults"
+check "msgsieve --check passes a good FBB directory" env MSGSIEVE_FBB_DIR="$scratch/check" \
+  MSGSIEVE_DEFAULTS="$scratch/check.defaults" /usr/sbin/msgsieve --check
 
 # The report as the timer and cron start it: root starts the script with an
 # empty environment; the report runs as the FBB directory's owner (nobody
@@ -205,7 +208,7 @@ check "a filter run as nobody holds the bulletin and logs it" held
 printf 'MSGSIEVE_FBB_DIR="%s"\nMSGSIEVE_USER=\n' "$fbb" >$defaults
 reported() {
   env -i $report &&
-    grep -q '^SP QQ0SYS < QQ1BBB' "$fbb/mail.in" && grep -q -a 'HELD Mail Report' "$fbb/mail.in" &&
+    grep -q '^SP QQ0SYS < QQ1XYZ' "$fbb/mail.in" && grep -q -a 'HELD Mail Report' "$fbb/mail.in" &&
     [ "$(wc -l <"$fbb/HELDLOG.REP")" = 1 ] && [ -z "$(find "$fbb" ! -user nobody)" ]
 }
 check "the report runs as the owner, in the FBB directory of $defaults" reported
