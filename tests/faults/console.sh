@@ -32,13 +32,7 @@ parts=("$@")
 command -v flock >/dev/null || { echo "console.sh: flock (util-linux) is missing" >&2; exit 2; }
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
 
-crlf() { sed 's/$/\r/'; }
-
-failures=0
-fail() {
-  echo "FAIL $part ($who): $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/fault_lib.sh"
 
 # A scratch FBB directory with a configuration (notices and reports to
 # QQ0SYS) and a log of one record; a working directory with an import file
@@ -85,15 +79,6 @@ start() {
   (cd "$dir/work" && exec "${as[@]}" env MSGSIEVE_FBB_DIR="$dir/fbb" "${penv[@]}" "$bin" "$@" \
     >"$dir/out.txt" 2>"$err") &
   pid=$!
-}
-
-wait_for() {  # file, seconds
-  local i
-  for ((i = 0; i < $2 * 50; i++)); do
-    [ -e "$1" ] && return 0
-    sleep 0.02
-  done
-  return 1
 }
 
 # Pauses the next run at its first write to its standard error file.

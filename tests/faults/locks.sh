@@ -63,13 +63,7 @@ command -v flock >/dev/null || { echo "locks.sh: flock (util-linux) is missing" 
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
 ulimit -c 0  # SIGQUIT would leave a core file
 
-crlf() { sed 's/$/\r/'; }
-
-failures=0
-fail() {
-  echo "FAIL $part: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/fault_lib.sh"
 
 readonly kEarlier=$'SP QQ0SYS < QQ0BBB\r\nEarlier message\r\n\r\ntext\r\n/EX\r\n'
 # The import file after the three records were reported once.
@@ -116,16 +110,6 @@ run() {
   { (cd "$dir/work" && exec timeout 60 env MSGSIEVE_FBB_DIR="$dir/fbb" "${env[@]}" "$bin" "$@" \
     >"$dir/$tag.out" 2>"$dir/$tag.err"); } 2>/dev/null
   code=$?
-}
-
-# Waits until file $1 exists, at most $2 seconds.
-wait_for() {
-  local i
-  for ((i = 0; i < $2 * 50; i++)); do
-    [ -e "$1" ] && return 0
-    sleep 0.02
-  done
-  return 1
 }
 
 # Waits for the background run $1 (at most 60 s); its exit code in code.

@@ -27,13 +27,7 @@ parts=("$@")
 [ ${#parts[@]} -gt 0 ] || parts=(import_taken import_replaced root_owner)
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
 
-crlf() { sed 's/$/\r/'; }
-
-failures=0
-fail() {
-  echo "FAIL $part ($who): $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/fault_lib.sh"
 
 readonly kEarlier=$'SP QQ0SYS < QQ0BBB\r\nEarlier message\r\n\r\ntext\r\n/EX\r\n'
 
@@ -54,15 +48,6 @@ report() {  # environment settings, then the run in the foreground
   { (cd "$dir/work" && exec timeout -s KILL 60 "${as[@]}" env MSGSIEVE_FBB_DIR="$dir/fbb" "$@" \
     "$bin" /REPORT >"$dir/out.txt" 2>"$dir/err.txt"); } 2>/dev/null
   code=$?
-}
-
-wait_for() {  # file, seconds
-  local i
-  for ((i = 0; i < $2 * 50; i++)); do
-    [ -e "$1" ] && return 0
-    sleep 0.02
-  done
-  return 1
 }
 
 # A report run paused at its write to the import file while $1 (shell code)

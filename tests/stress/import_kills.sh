@@ -23,6 +23,7 @@
 # imported at most once; no report row or notice names a run that never
 # was; the log holds no record, and no import lock is left.
 set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 
 [ $# -ge 2 ] || { echo "usage: import_kills.sh MSGSIEVE IMPORTER_STAND_IN [ROUNDS]" >&2; exit 2; }
 bin=$(realpath "$1")
@@ -138,33 +139,7 @@ bad_reports=$(cat "$dir"/runs/report.* 2>/dev/null | grep -cv -e '^0$' -e '^137$
 # the recipient of its row, "report ID..." for a report with those of its
 # rows, "broken ..." for anything that is not a whole message.
 parse_import() {
-  tr -d '\r' | awk -v read="$1" '
-    function broken(why) { print "broken " why " at line " NR " of read " read; state = 0 }
-    state == 0 { if ($0 ~ /^SP /) { state = 1 } else { broken("text outside a message") } next }
-    state == 1 {
-      if ($0 ~ /^HOLD: /) { kind = "notice"; id = ""; in_rows = 0; state = 2 }
-      else if ($0 == "HELD Mail Report") { kind = "report"; rows = ""; in_rows = 0; state = 2 }
-      else broken("unknown subject")
-      next
-    }
-    state == 2 {
-      if ($0 ~ /^SP /) { broken("a message inside a message"); next }
-      if ($0 == "/EX") {
-        if (kind == "notice") { if (id ~ /^[0-9]+$/) print "notice " id; else broken("notice without its row") }
-        else print "report" rows
-        state = 0; next
-      }
-      if (kind == "notice") {
-        if (in_rows) { id = substr($0, 18, 6); in_rows = 0 }
-        else if ($0 ~ /^====== == ======/ && id == "") in_rows = 1
-      }
-      if (kind == "report") {
-        if ($0 == "==============================================================================") in_rows = 0
-        else if (in_rows) rows = rows " " substr($0, 18, 6)
-        else if ($0 ~ /^====== == ======/) in_rows = 1
-      }
-    }
-    END { if (state != 0) broken("a message without its end line") }'
+  tr -d '\r' | awk -v read="$1" -v notice='^HOLD: ' -f "$here/import_messages.awk"
 }
 
 : >"$dir/parsed"

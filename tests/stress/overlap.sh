@@ -32,6 +32,7 @@
 # recipient, which the notices, the report rows and the log records all show
 # (the message number is empty on Linux FBB).
 set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 
 [ $# -ge 1 ] || { echo "usage: overlap.sh MSGSIEVE [notices|fbb|lock_order|kills]..." >&2; exit 2; }
 bin=$(realpath "$1")
@@ -114,33 +115,7 @@ fbb_stand_in() {
 # ID..." for a report with the recipients of its rows; prints "broken ..."
 # for anything that is not a whole message.
 parse_import() {
-  tr -d '\r' | awk '
-    function broken(why) { print "broken " why " at line " NR; state = 0 }
-    state == 0 { if ($0 ~ /^SP /) { state = 1 } else { broken("text outside a message") } next }
-    state == 1 {
-      if ($0 ~ /^HOLD: B QQ9ZZZ > [0-9]+: Garbage$/) { kind = "notice"; id = ""; in_rows = 0; state = 2 }
-      else if ($0 == "HELD Mail Report") { kind = "report"; rows = ""; in_rows = 0; state = 2 }
-      else broken("unknown subject")
-      next
-    }
-    state == 2 {
-      if ($0 ~ /^SP /) { broken("a message inside a message"); next }
-      if ($0 == "/EX") {
-        if (kind == "notice") { if (id ~ /^[0-9]+$/) print "notice " id; else broken("notice without its row") }
-        else print "report" rows
-        state = 0; next
-      }
-      if (kind == "notice") {
-        if (in_rows) { id = substr($0, 18, 6); in_rows = 0 }
-        else if ($0 ~ /^====== == ======/ && id == "") in_rows = 1
-      }
-      if (kind == "report") {
-        if ($0 == "==============================================================================") in_rows = 0
-        else if (in_rows) rows = rows " " substr($0, 18, 6)
-        else if ($0 ~ /^====== == ======/) in_rows = 1
-      }
-    }
-    END { if (state != 0) broken("a message without its end line") }'
+  tr -d '\r' | awk -v notice='^HOLD: B QQ9ZZZ > [0-9]+: Garbage$' -f "$here/import_messages.awk"
 }
 
 # The recipients of the records left in the held-mail log (line 5 of each).
