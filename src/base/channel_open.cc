@@ -142,14 +142,51 @@ int OpenRead(TextFile& f) {
     // Only a regular file has an end to read to: a FIFO may never give one,
     // /dev/zero never does.
     struct stat st;
-    if (::fstat(f.fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+    const bool known = ::fstat(f.fd, &st) == 0;
+    if (known && !S_ISREG(st.st_mode)) {
       bool directory = S_ISDIR(st.st_mode);
       CloseOwnFd(f);
       if (directory) return Failed(f, ErrnoToCode(EISDIR, nullptr), IoVerb::kOpen);
       return NoteFailure(kAccessDenied, IoVerb::kOpen, PathOf(f), "not a regular file");
     }
+    f.regular = known;
+    f.size_at_open = known ? static_cast<std::int64_t>(st.st_size) : 0;
+    f.buffer_from_start = known;
   }
   f.state = ChannelState::kReading;
+  return kIoOk;
+}
+
+bool OpenReadIfRegular(TextFile& f) {
+  if (CloseIfOpen(f) != kIoOk || f.standard || f.path_too_long) return false;
+  int fd;
+  do {
+    fd = ::open(f.path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  f.fd = fd;
+  f.owns_fd = true;
+  f.regular = true;
+  f.size_at_open = static_cast<std::int64_t>(st.st_size);
+  f.buffer_from_start = true;
+  f.state = ChannelState::kReading;
+  return true;
+}
+
+int RewindRead(TextFile& f) {
+  if (f.state != ChannelState::kReading || !f.regular) return OpenRead(f);
+  if (!f.buffer_from_start) {
+    if (::lseek(f.fd, 0, SEEK_SET) != 0) return Failed(f, ErrnoToCode(errno, nullptr), IoVerb::kRead);
+    f.len = 0;
+    f.at_physical_end = false;
+    f.buffer_from_start = true;
+  }
+  f.pos = 0;
   return kIoOk;
 }
 

@@ -104,6 +104,12 @@ struct TextFile {
   std::size_t pos = 0;
   std::size_t len = 0;
   bool at_physical_end = false;
+  // Reading a regular file (OpenRead's look at it): its size then, and
+  // whether buffer[0, len) is still the file from its first byte, so that a
+  // rewind needs no system call at all.
+  bool regular = false;
+  std::int64_t size_at_open = 0;
+  bool buffer_from_start = false;
   // Import mode: the line assembled so far and the escape state carried over
   // when a long line is written in pieces.
   std::size_t line_len = 0;
@@ -116,6 +122,14 @@ struct TextFile {
 void Bind(TextFile& f, std::string_view name);
 
 int OpenRead(TextFile& f);
+// Opens the bound path for reading when it names a regular file (links
+// followed) and gives true; else leaves the channel closed and gives false,
+// noting no failure: for a caller that then looks at the path its own way.
+bool OpenReadIfRegular(TextFile& f);
+// Reads the channel's file again from its first byte: a channel open for
+// reading on a file is rewound where it stands (the same open file, no
+// second open); any other channel is opened for reading, as OpenRead.
+int RewindRead(TextFile& f);
 int Create(TextFile& f);
 int OpenAppend(TextFile& f);
 int CreateForAppend(TextFile& f);
@@ -169,6 +183,12 @@ int NoteChannelFailure(const TextFile& f, int code, IoVerb verb);
 
 // Deletes the file the closed channel is bound to; a missing file is code 2.
 int EraseFile(TextFile& f);
+
+// Size in bytes of the file a channel has open for reading, as its open
+// found it (a regular file: OpenRead takes no other).
+inline std::int64_t OpenedSize(const TextFile& f) {
+  return f.size_at_open;
+}
 
 // Size in bytes of the file at path, through an open for reading only (the
 // message file is only read: a message the run may read but not write is
