@@ -27,6 +27,7 @@ int CloseIfOpen(TextFile& f) {
 // other end would hold the run); gives the code of a failure, noted as verb.
 int OpenPath(TextFile& f, int flags, IoVerb verb) {
   if (f.path_too_long) return Failed(f, ErrnoToCode(ENAMETOOLONG, nullptr), verb);
+  if ((flags & O_ACCMODE) != O_RDONLY) IgnoreFileSizeSignal();
   for (;;) {
     int fd = ::open(f.path, flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd >= 0) {
@@ -56,6 +57,14 @@ void CloseOwnFd(TextFile& f) {
 bool IsCharDevice(int fd) {
   struct stat st;
   return ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+// Whether the channel passes its bytes on at every Write and EndLine: on a
+// character device, but not on the standard error (a filter run's console),
+// where what a channel writes goes out at Close in one write that never
+// holds the run (base/stderr_write.h); its bytes stay what they are.
+bool IsPassedOn(int fd) {
+  return fd != kStandardError && IsCharDevice(fd);
 }
 
 // Cuts the bytes 26 that end the file, looked for among its last 128
@@ -181,7 +190,8 @@ bool OpenReadIfRegular(TextFile& f) {
 int RewindRead(TextFile& f) {
   if (f.state != ChannelState::kReading || !f.regular) return OpenRead(f);
   if (!f.buffer_from_start) {
-    if (::lseek(f.fd, 0, SEEK_SET) != 0) return Failed(f, ErrnoToCode(errno, nullptr), IoVerb::kRead);
+    if (::lseek(f.fd, 0, SEEK_SET) != 0)
+      return Failed(f, ErrnoToCode(errno, nullptr), IoVerb::kRead);
     f.len = 0;
     f.at_physical_end = false;
     f.buffer_from_start = true;
@@ -199,7 +209,7 @@ int Create(TextFile& f) {
   } else {
     SetWriteBlocking(f);
   }
-  f.device = IsCharDevice(f.fd);
+  f.device = IsPassedOn(f.fd);
   f.state = ChannelState::kWriting;
   return kIoOk;
 }
@@ -208,7 +218,7 @@ int OpenAppend(TextFile& f) {
   if (int code = CloseIfOpen(f)) return code;
   if (f.standard) {
     f.fd = ConsoleFd();
-    f.device = IsCharDevice(f.fd);
+    f.device = IsPassedOn(f.fd);
     f.state = ChannelState::kWriting;
     return kIoOk;
   }
