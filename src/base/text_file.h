@@ -126,6 +126,13 @@ int OpenRead(TextFile& f);
 // followed) and gives true; else leaves the channel closed and gives false,
 // noting no failure: for a caller that then looks at the path its own way.
 bool OpenReadIfRegular(TextFile& f);
+// OpenAppend for a bound path that names a regular file (links followed):
+// *opened false, the channel closed and no failure noted when it names
+// none, for a caller that then looks at the path its own way. With
+// holds_nothing: a file of nothing but end-of-file marks (or of no bytes)
+// is emptied instead and *holds_nothing set, as a file made anew; when its
+// last 128 bytes cannot tell (more marks than that) it is not opened.
+int OpenAppendIfRegular(TextFile& f, bool* opened, bool* holds_nothing);
 // Reads the channel's file again from its first byte: a channel open for
 // reading on a file is rewound where it stands (the same open file, no
 // second open); any other channel is opened for reading, as OpenRead.

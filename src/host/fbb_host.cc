@@ -96,11 +96,15 @@ void BindFbbFile(TextFile& f, std::string_view dos_name) {
   if (f.path_too_long) f.path[0] = '\0';
 }
 
-bool OpenFbbFileIfRegular(TextFile& f, std::string_view dos_name) {
+void BindUpperFbbFile(TextFile& f, std::string_view dos_name) {
   char upper[kDosNameLimit];
   f.standard = false;
   f.path_too_long = !FbbDirectoryFile(UpperFileName(dos_name, upper), f.path, sizeof f.path);
   if (f.path_too_long) f.path[0] = '\0';
+}
+
+bool OpenFbbFileIfRegular(TextFile& f, std::string_view dos_name) {
+  BindUpperFbbFile(f, dos_name);
   return OpenReadIfRegular(f);
 }
 

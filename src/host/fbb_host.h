@@ -53,6 +53,11 @@ void BindFbbFile(TextFile& f, std::string_view dos_name);
 // caller looks the file up as before (FbbFileExists, BindFbbFile).
 bool OpenFbbFileIfRegular(TextFile& f, std::string_view dos_name);
 
+// Binds a closed channel to the upper-case name of a fixed file, without
+// the lookup (the name ResolveFbbFile gives when that entry exists), for a
+// caller that opens it only when it is there (OpenAppendIfRegular).
+void BindUpperFbbFile(TextFile& f, std::string_view dos_name);
+
 }  // namespace msgsieve
 
 #endif  // MSGSIEVE_HOST_FBB_HOST_H_
