@@ -62,9 +62,11 @@ inline constexpr std::size_t kChannelBufferSize = 64 * 1024;
 // Longest line assembled in import mode before it is escaped; longer lines
 // are escaped and written in pieces at the same positions.
 inline constexpr std::size_t kImportLineSize = 1024;
-// Largest text handed to the file with one write between BeginWhole and
-// EndWhole; a report of some 25,000 held messages fits.
-inline constexpr std::size_t kWholeBufferSize = 2 * 1024 * 1024;
+// Largest piece of a text handed to the file with one write between
+// BeginWhole and EndWhole (a report of some 1,500 held messages fits; a
+// longer one goes in pieces, each journaled before it is written). Its
+// pages are touched only as far as a text fills them.
+inline constexpr std::size_t kWholeBufferSize = 128 * 1024;
 
 enum class ChannelState : std::uint8_t { kClosed, kReading, kWriting };
 
