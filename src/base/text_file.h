@@ -4,13 +4,17 @@
 // whole_write.cc (whole_write.h: the journal of a whole text and its mend).
 //
 // Reading by lines and characters (ReadLine, CountLines, ReadChar, AtEnd)
-// is declared in base/line_scan.h, included here.
+// is declared in base/line_scan.h, included here. A regular file that gives
+// fewer bytes than a read asked for is at its end (no read of nothing
+// follows); RewindRead reads it again on the same open file.
 //
 // Writing: lines end in CR LF; nothing is added at Close (no end-of-file
-// byte). Output to a character device is passed on at every Write and
-// EndLine; other output is held in the channel's buffer until it is full and
-// at Close. OpenAppend cuts a trailing end-of-file mark: the bytes 26 that
-// end the file, looked for among its last 128 bytes. A byte 26 that other
+// byte). Output to a character device other than the standard error is
+// passed on at every Write and EndLine; other output (the standard error's
+// too, which is written without ever holding the run) is held in the
+// channel's buffer until it is full and at Close. Files are opened for
+// appending with O_APPEND. OpenAppend cuts a trailing end-of-file mark: the
+// bytes 26 that end the file, looked for among its last 128 bytes. A byte 26 that other
 // bytes follow stays, and so do they: what another writer left in FBB's
 // import file is not ours to cut. CreateForAppend opens a file that may not
 // exist yet for appending, creating it when it is missing and never emptying
