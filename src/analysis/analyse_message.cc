@@ -13,7 +13,7 @@ namespace msgsieve {
 namespace {
 
 void Rewind(TextFile& work, CheckSite site) {
-  EndRunOnError(OpenRead(work), site);
+  EndRunOnError(RewindRead(work), site);
 }
 
 }  // namespace

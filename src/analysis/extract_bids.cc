@@ -40,7 +40,7 @@ SwapResult FindSwap(const BidTable& bids) {
 }
 
 void ExtractBids(TextFile& work, Text255& line, BidTable& bids, SwapResult& swap) {
-  EndRunOnError(OpenRead(work), CheckSite::kBidsRewind);
+  EndRunOnError(RewindRead(work), CheckSite::kBidsRewind);
   for (auto& slot : bids.Slots) slot.length = 0;
   std::int64_t n = 0;
   do {

@@ -1,7 +1,7 @@
 // Opens the message file on WorkFile and takes its size.
 //
-// The size is taken through a second, separate open for reading and writing,
-// so a message file that may only be read fails with code 5.
+// The size is the one the open found (the file is only read: a message the
+// run may read but not write is judged like any other).
 #ifndef MSGSIEVE_ANALYSIS_OPEN_MESSAGE_H_
 #define MSGSIEVE_ANALYSIS_OPEN_MESSAGE_H_
 

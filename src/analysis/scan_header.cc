@@ -59,7 +59,7 @@ void ScanHeader(TextFile& work, Text255& line, MailStats& s, TextFile* rlines_lo
   s.RLineCount = scan.RLineCount;
 
   if (scan.body_at_separator) {
-    EndRunOnError(OpenRead(work), CheckSite::kHeaderRewind);
+    EndRunOnError(RewindRead(work), CheckSite::kHeaderRewind);
     for (std::int64_t i = 0; i < scan.RLineCount; ++i) {
       CheckedReadLine(work, line, CheckSite::kHeaderRead);
     }

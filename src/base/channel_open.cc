@@ -41,6 +41,7 @@ bool IsRootsLink(const char* path) {
 int OpenPath(TextFile& f, int flags, IoVerb verb) {
   if (f.path_too_long) return Failed(f, ErrnoToCode(ENAMETOOLONG, nullptr), verb);
   int no_follow = NoFollowForRoot(flags);
+  if ((flags & O_ACCMODE) != O_RDONLY) IgnoreFileSizeSignal();
   for (;;) {
     int fd = ::open(f.path, flags | no_follow | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd >= 0) {
@@ -76,29 +77,35 @@ bool IsCharDevice(int fd) {
   return ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
 }
 
-// Cuts the bytes 26 that end the file, looked for among its last 128
-// bytes. A byte 26 that other bytes follow is no end-of-file mark: in FBB's
-// import file it may belong to another writer's pending message, and what
-// follows it is that message's rest. *inside_line tells whether the file
-// then ends in a byte other than LF, *cut how many marks were cut.
-int CutEndOfFileMark(int fd, bool* inside_line, std::size_t* cut) {
-  *cut = 0;
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return ErrnoToCode(errno, nullptr);
-  off_t size = st.st_size;
-  off_t start = size > static_cast<off_t>(kAppendLookBack) ? size - kAppendLookBack : 0;
-  char tail[kAppendLookBack];
-  std::size_t got = 0;
-  while (got < static_cast<std::size_t>(size - start)) {
-    ssize_t r = ::pread(fd, tail + got, static_cast<std::size_t>(size - start) - got,
-                        start + static_cast<off_t>(got));
+// Whether the channel passes its bytes on at every Write and EndLine: on a
+// character device, but not on the standard error (a filter run's console),
+// where what a channel writes goes out at Close in one write that never
+// holds the run (base/stderr_write.h); its bytes stay what they are.
+bool IsPassedOn(int fd) {
+  return fd != kStandardError && IsCharDevice(fd);
+}
+
+// The last bytes of a file of size bytes, at most kAppendLookBack, into
+// tail: *start is where they begin, *got how many were read.
+int ReadTail(int fd, off_t size, char* tail, off_t* start, std::size_t* got) {
+  *start = size > static_cast<off_t>(kAppendLookBack) ? size - kAppendLookBack : 0;
+  *got = 0;
+  while (*got < static_cast<std::size_t>(size - *start)) {
+    ssize_t r = ::pread(fd, tail + *got, static_cast<std::size_t>(size - *start) - *got,
+                        *start + static_cast<off_t>(*got));
     if (r < 0) {
       if (errno == EINTR) continue;
       return ErrnoToCode(errno, nullptr);
     }
     if (r == 0) break;
-    got += static_cast<std::size_t>(r);
+    *got += static_cast<std::size_t>(r);
   }
+  return kIoOk;
+}
+
+// Cuts the marks among a tail that ReadTail gave (see CutEndOfFileMark).
+int CutTail(int fd, const char* tail, off_t start, std::size_t got, bool* inside_line,
+            std::size_t* cut) {
   std::size_t keep = got;
   while (keep > 0 && tail[keep - 1] == kEndOfFileMark) --keep;
   *cut = got - keep;
@@ -117,16 +124,48 @@ int CutEndOfFileMark(int fd, bool* inside_line, std::size_t* cut) {
   return kIoOk;
 }
 
+// Cuts the bytes 26 that end the file, looked for among its last 128
+// bytes. A byte 26 that other bytes follow is no end-of-file mark: in FBB's
+// import file it may belong to another writer's pending message, and what
+// follows it is that message's rest. *inside_line tells whether the file
+// then ends in a byte other than LF, *cut how many marks were cut.
+int CutEndOfFileMark(int fd, off_t size, bool* inside_line, std::size_t* cut) {
+  *cut = 0;
+  char tail[kAppendLookBack];
+  off_t start = 0;
+  std::size_t got = 0;
+  if (size > 0) {
+    if (int code = ReadTail(fd, size, tail, &start, &got)) return code;
+  }
+  return CutTail(fd, tail, start, got, inside_line, cut);
+}
+
 // A channel opened for appending on the console, or on a file opened as fd
-// (its end-of-file mark cut, writes going to its end).
+// (its end-of-file mark cut, writes going to its end). The file was opened
+// with O_APPEND: writes go to the end even when another
+// run appended meanwhile. A regular file needs no more than the look at its
+// end (O_NONBLOCK means nothing there).
 int StartAppending(TextFile& f, IoVerb verb) {
+  struct stat st;
+  if (::fstat(f.fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    bool inside_line = false;
+    if (int code = CutEndOfFileMark(f.fd, st.st_size, &inside_line, &f.end_marks_cut)) {
+      Failed(f, code, verb);
+      CloseOwnFd(f);
+      return code;
+    }
+    f.ends_inside_line = inside_line;
+    f.state = ChannelState::kWriting;
+    return kIoOk;
+  }
   SetWriteBlocking(f);
   f.device = IsCharDevice(f.fd);
   if (!f.device) {
     bool inside_line = false;
-    int code = CutEndOfFileMark(f.fd, &inside_line, &f.end_marks_cut);
+    int code = kIoOk;
+    if (::fstat(f.fd, &st) != 0) code = ErrnoToCode(errno, nullptr);
+    if (code == kIoOk) code = CutEndOfFileMark(f.fd, st.st_size, &inside_line, &f.end_marks_cut);
     if (code == kIoOk && ::lseek(f.fd, 0, SEEK_END) < 0) code = ErrnoToCode(errno, nullptr);
-    // Writes go to the end even when another run appended meanwhile.
     int fl = ::fcntl(f.fd, F_GETFL);
     if (code == kIoOk && (fl < 0 || ::fcntl(f.fd, F_SETFL, fl | O_APPEND) < 0)) {
       code = ErrnoToCode(errno, nullptr);
@@ -160,14 +199,52 @@ int OpenRead(TextFile& f) {
     // Only a regular file has an end to read to: a FIFO may never give one,
     // /dev/zero never does.
     struct stat st;
-    if (::fstat(f.fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+    const bool known = ::fstat(f.fd, &st) == 0;
+    if (known && !S_ISREG(st.st_mode)) {
       bool directory = S_ISDIR(st.st_mode);
       CloseOwnFd(f);
       if (directory) return Failed(f, ErrnoToCode(EISDIR, nullptr), IoVerb::kOpen);
       return NoteFailure(kAccessDenied, IoVerb::kOpen, PathOf(f), "not a regular file");
     }
+    f.regular = known;
+    f.size_at_open = known ? static_cast<std::int64_t>(st.st_size) : 0;
+    f.buffer_from_start = known;
   }
   f.state = ChannelState::kReading;
+  return kIoOk;
+}
+
+bool OpenReadIfRegular(TextFile& f) {
+  if (CloseIfOpen(f) != kIoOk || f.standard || f.path_too_long) return false;
+  int fd;
+  do {
+    fd = ::open(f.path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  f.fd = fd;
+  f.owns_fd = true;
+  f.regular = true;
+  f.size_at_open = static_cast<std::int64_t>(st.st_size);
+  f.buffer_from_start = true;
+  f.state = ChannelState::kReading;
+  return true;
+}
+
+int RewindRead(TextFile& f) {
+  if (f.state != ChannelState::kReading || !f.regular) return OpenRead(f);
+  if (!f.buffer_from_start) {
+    if (::lseek(f.fd, 0, SEEK_SET) != 0)
+      return Failed(f, ErrnoToCode(errno, nullptr), IoVerb::kRead);
+    f.len = 0;
+    f.at_physical_end = false;
+    f.buffer_from_start = true;
+  }
+  f.pos = 0;
   return kIoOk;
 }
 
@@ -180,7 +257,7 @@ int Create(TextFile& f) {
   } else {
     SetWriteBlocking(f);
   }
-  f.device = IsCharDevice(f.fd);
+  f.device = IsPassedOn(f.fd);
   f.state = ChannelState::kWriting;
   return kIoOk;
 }
@@ -189,13 +266,72 @@ int OpenAppend(TextFile& f) {
   if (int code = CloseIfOpen(f)) return code;
   if (f.standard) {
     f.fd = ConsoleFd();
-    f.device = IsCharDevice(f.fd);
+    f.device = IsPassedOn(f.fd);
     f.state = ChannelState::kWriting;
     return kIoOk;
   }
-  if (int code = OpenPath(f, O_RDWR, IoVerb::kAppend)) return code;
+  if (int code = OpenPath(f, O_RDWR | O_APPEND, IoVerb::kAppend)) return code;
   f.appending = true;
   return StartAppending(f, IoVerb::kAppend);
+}
+
+int OpenAppendIfRegular(TextFile& f, bool* opened, bool* holds_nothing) {
+  *opened = false;
+  if (holds_nothing != nullptr) *holds_nothing = false;
+  if (int code = CloseIfOpen(f)) return code;
+  if (f.standard || f.path_too_long) return kIoOk;
+  IgnoreFileSizeSignal();
+  int fd;
+  do {
+    fd = ::open(f.path, O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return kIoOk;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kIoOk;
+  }
+  f.fd = fd;
+  f.owns_fd = true;
+  char tail[kAppendLookBack];
+  off_t start = 0;
+  std::size_t got = 0;
+  if (st.st_size > 0) {
+    if (int code = ReadTail(fd, st.st_size, tail, &start, &got)) {
+      Failed(f, code, IoVerb::kAppend);
+      CloseOwnFd(f);
+      return code;
+    }
+  }
+  std::size_t marks = 0;
+  while (marks < got && tail[got - 1 - marks] == kEndOfFileMark) ++marks;
+  if (holds_nothing != nullptr && marks == got) {
+    if (start > 0) {  // more marks than the look-back: not told here
+      CloseOwnFd(f);
+      return kIoOk;
+    }
+    // Nothing but marks (or nothing at all): emptied, as a new file.
+    if (got > 0 && ::ftruncate(fd, 0) != 0) {
+      const int code = Failed(f, ErrnoToCode(errno, nullptr), IoVerb::kCreate);
+      CloseOwnFd(f);
+      return code;
+    }
+    *holds_nothing = true;
+    f.state = ChannelState::kWriting;
+    *opened = true;
+    return kIoOk;
+  }
+  f.appending = true;
+  bool inside_line = false;
+  if (int code = CutTail(fd, tail, start, got, &inside_line, &f.end_marks_cut)) {
+    Failed(f, code, IoVerb::kAppend);
+    CloseOwnFd(f);
+    return code;
+  }
+  f.ends_inside_line = inside_line;
+  f.state = ChannelState::kWriting;
+  *opened = true;
+  return kIoOk;
 }
 
 int CreateForAppend(TextFile& f) {
@@ -204,7 +340,7 @@ int CreateForAppend(TextFile& f) {
   // Opened for reading too, to look at the end of a file that another
   // writer made meanwhile; a FIFO is opened for writing alone, so that one
   // without a reader fails as before instead of waiting.
-  if (int code = OpenPath(f, O_RDWR | O_CREAT, IoVerb::kCreate)) {
+  if (int code = OpenPath(f, O_RDWR | O_CREAT | O_APPEND, IoVerb::kCreate)) {
     if (code != kAccessDenied) return code;
     // A file that can be written but not read still takes the text, from
     // its end.

@@ -166,11 +166,22 @@ void RunEndingSignals(sigset_t* set) {
 }
 
 void EndRunOnSignals() {
-  struct sigaction end = {};
-  end.sa_handler = EndOnSignal;
-  RunEndingSignals(&end.sa_mask);
-  end.sa_flags = SA_RESETHAND;
-  for (int s : kRunEndingSignals) ::sigaction(s, &end, nullptr);
+  static bool set = false;
+  if (!set) {
+    set = true;
+    struct sigaction end = {};
+    end.sa_handler = EndOnSignal;
+    RunEndingSignals(&end.sa_mask);
+    end.sa_flags = SA_RESETHAND;
+    for (int s : kRunEndingSignals) ::sigaction(s, &end, nullptr);
+  }
+  IgnoreFileSizeSignal();
+}
+
+void IgnoreFileSizeSignal() {
+  static bool set = false;
+  if (set) return;
+  set = true;
   ::signal(SIGXFSZ, SIG_IGN);
 }
 

@@ -178,7 +178,14 @@ void SetHeldRunLock(int fd);
 // file and then end the run as the signal does; SIGXFSZ is ignored, so that
 // a write beyond the file-size limit fails as a write (EFBIG) and takes the
 // run-time error path instead of killing the run halfway through a file.
+// Both are set once in a run, whoever asks first: a filter run asks only
+// when it takes a lock (host/run_lock.h) and the file-size signal only when
+// it opens a file for writing, so that a run which does neither (an
+// accepted message) spends no system call on them; until then, a signal
+// ends the run as the handler would (no lock to remove) and no file can
+// grow.
 void EndRunOnSignals();
+void IgnoreFileSizeSignal();
 
 // Fills set with the signals that end a run (those above, not SIGXFSZ), for
 // code that must not be cut short by them.

@@ -6,8 +6,11 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
+
+#include "base/io_error.h"
 
 namespace msgsieve {
 
@@ -28,6 +31,8 @@ void Prepare() {
   out_fd = 2;
   if (S_ISSOCK(st.st_mode)) {
     way = Way::kSocket;
+  } else if (S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 && minor(st.st_rdev) == 3) {
+    way = Way::kDirect;  // /dev/null takes every write at once
   } else if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
     const int fd = ::open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) {
@@ -37,6 +42,8 @@ void Prepare() {
       way = S_ISFIFO(st.st_mode) ? Way::kPolled : Way::kDirect;
     }
   } else {
+    // A regular file may meet the file-size limit: a write then fails.
+    if (S_ISREG(st.st_mode)) IgnoreFileSizeSignal();
     way = Way::kDirect;
   }
 }

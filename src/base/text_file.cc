@@ -59,6 +59,9 @@ void ResetChannel(TextFile& f) {
   f.pos = 0;
   f.len = 0;
   f.at_physical_end = false;
+  f.regular = false;
+  f.size_at_open = 0;
+  f.buffer_from_start = false;
   f.line_len = 0;
   f.piece_fill = 0;
 }
@@ -99,12 +102,15 @@ int Emit(TextFile& f, const char* p, std::size_t n) {
 // Reads more of the file into the buffer after buffer[0, len).
 int ReadMore(TextFile& f) {
   for (;;) {
-    ssize_t r = ::read(f.fd, f.buffer + f.len, kChannelBufferSize - f.len);
+    const std::size_t room = kChannelBufferSize - f.len;
+    ssize_t r = ::read(f.fd, f.buffer + f.len, room);
     if (r < 0) {
       if (errno == EINTR) continue;
       return Failed(f, ErrnoToCode(errno, nullptr), IoVerb::kRead);
     }
-    if (r == 0) f.at_physical_end = true;
+    // A regular file that gives fewer bytes than asked for has given all it
+    // holds: the read that would give none is not made.
+    if (r == 0 || (f.regular && static_cast<std::size_t>(r) < room)) f.at_physical_end = true;
     f.len += static_cast<std::size_t>(r);
     return kIoOk;
   }
@@ -128,6 +134,7 @@ int channel::EmitImportLine(TextFile& f, bool line_end) {
 }
 
 int RefillBuffer(TextFile& f) {
+  if (f.len > 0) f.buffer_from_start = false;
   f.pos = 0;
   f.len = 0;
   return f.at_physical_end ? kIoOk : ReadMore(f);
@@ -149,6 +156,7 @@ int PeekBuffered(TextFile& f, std::string_view* window) {
 int PeekAtLeast(TextFile& f, std::size_t min_bytes, std::string_view* window) {
   if (f.state != ChannelState::kReading) return Failed(f, kNotOpenForInput, IoVerb::kRead);
   if (f.len - f.pos < min_bytes && !f.at_physical_end) {
+    if (f.pos > 0) f.buffer_from_start = false;
     std::memmove(f.buffer, f.buffer + f.pos, f.len - f.pos);
     f.len -= f.pos;
     f.pos = 0;

@@ -4,13 +4,17 @@
 // whole_write.cc (whole_write.h: the journal of a whole text and its mend).
 //
 // Reading by lines and characters (ReadLine, CountLines, ReadChar, AtEnd)
-// is declared in base/line_scan.h, included here.
+// is declared in base/line_scan.h, included here. A regular file that gives
+// fewer bytes than a read asked for is at its end (no read of nothing
+// follows); RewindRead reads it again on the same open file.
 //
 // Writing: lines end in CR LF; nothing is added at Close (no end-of-file
-// byte). Output to a character device is passed on at every Write and
-// EndLine; other output is held in the channel's buffer until it is full and
-// at Close. OpenAppend cuts a trailing end-of-file mark: the bytes 26 that
-// end the file, looked for among its last 128 bytes. A byte 26 that other
+// byte). Output to a character device other than the standard error is
+// passed on at every Write and EndLine; other output (the standard error's
+// too, which is written without ever holding the run) is held in the
+// channel's buffer until it is full and at Close. Files are opened for
+// appending with O_APPEND. OpenAppend cuts a trailing end-of-file mark: the
+// bytes 26 that end the file, looked for among its last 128 bytes. A byte 26 that other
 // bytes follow stays, and so do they: what another writer left in FBB's
 // import file is not ours to cut. CreateForAppend opens a file that may not
 // exist yet for appending, creating it when it is missing and never emptying
@@ -62,9 +66,11 @@ inline constexpr std::size_t kChannelBufferSize = 64 * 1024;
 // Longest line assembled in import mode before it is escaped; longer lines
 // are escaped and written in pieces at the same positions.
 inline constexpr std::size_t kImportLineSize = 1024;
-// Largest text handed to the file with one write between BeginWhole and
-// EndWhole; a report of some 25,000 held messages fits.
-inline constexpr std::size_t kWholeBufferSize = 2 * 1024 * 1024;
+// Largest piece of a text handed to the file with one write between
+// BeginWhole and EndWhole (a report of some 1,500 held messages fits; a
+// longer one goes in pieces, each journaled before it is written). Its
+// pages are touched only as far as a text fills them.
+inline constexpr std::size_t kWholeBufferSize = 128 * 1024;
 
 enum class ChannelState : std::uint8_t { kClosed, kReading, kWriting };
 
@@ -104,6 +110,12 @@ struct TextFile {
   std::size_t pos = 0;
   std::size_t len = 0;
   bool at_physical_end = false;
+  // Reading a regular file (OpenRead's look at it): its size then, and
+  // whether buffer[0, len) is still the file from its first byte, so that a
+  // rewind needs no system call at all.
+  bool regular = false;
+  std::int64_t size_at_open = 0;
+  bool buffer_from_start = false;
   // Import mode: the line assembled so far and the escape state carried over
   // when a long line is written in pieces.
   std::size_t line_len = 0;
@@ -116,6 +128,21 @@ struct TextFile {
 void Bind(TextFile& f, std::string_view name);
 
 int OpenRead(TextFile& f);
+// Opens the bound path for reading when it names a regular file (links
+// followed) and gives true; else leaves the channel closed and gives false,
+// noting no failure: for a caller that then looks at the path its own way.
+bool OpenReadIfRegular(TextFile& f);
+// OpenAppend for a bound path that names a regular file (links followed):
+// *opened false, the channel closed and no failure noted when it names
+// none, for a caller that then looks at the path its own way. With
+// holds_nothing: a file of nothing but end-of-file marks (or of no bytes)
+// is emptied instead and *holds_nothing set, as a file made anew; when its
+// last 128 bytes cannot tell (more marks than that) it is not opened.
+int OpenAppendIfRegular(TextFile& f, bool* opened, bool* holds_nothing);
+// Reads the channel's file again from its first byte: a channel open for
+// reading on a file is rewound where it stands (the same open file, no
+// second open); any other channel is opened for reading, as OpenRead.
+int RewindRead(TextFile& f);
 int Create(TextFile& f);
 int OpenAppend(TextFile& f);
 int CreateForAppend(TextFile& f);
@@ -169,6 +196,12 @@ int NoteChannelFailure(const TextFile& f, int code, IoVerb verb);
 
 // Deletes the file the closed channel is bound to; a missing file is code 2.
 int EraseFile(TextFile& f);
+
+// Size in bytes of the file a channel has open for reading, as its open
+// found it (a regular file: OpenRead takes no other).
+inline std::int64_t OpenedSize(const TextFile& f) {
+  return f.size_at_open;
+}
 
 // Size in bytes of the file at path, through an open for reading only (the
 // message file is only read: a message the run may read but not write is

@@ -4,7 +4,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,14 +19,10 @@ namespace {
 
 // The whole-write buffer, lent to one writing channel at a time, for a
 // whole text that outgrows the channel's own buffer (a large report, a
-// notice with the copy of a large message). It is asked for on a huge page,
-// where the system offers one: faulted in page by page, a report of 10,000
-// rows took a quarter longer, and populating all of it at once cost more
-// than the one fault of a huge page.
-constexpr std::size_t kHugePage = 2 * 1024 * 1024;
-alignas(kHugePage) char whole_buffer[kWholeBufferSize];
+// notice with the copy of a large message). Its pages come as the text
+// fills them: a run touches no more of it than its text needs.
+char whole_buffer[kWholeBufferSize];
 TextFile* whole_owner = nullptr;
-bool whole_buffer_ready = false;
 
 // Takes the length of the file before the first write of a whole text, so
 // that a failure can cut it back; only for a regular file of the channel's
@@ -102,10 +97,6 @@ void channel::ReleaseWholeBuffer(TextFile& f) {
 
 bool channel::MoveToWholeBuffer(TextFile& f) {
   if (!f.whole || f.whole_buffer != nullptr || whole_owner != nullptr) return false;
-  if (!whole_buffer_ready) {  // advice only: without it the pages come one by one
-    ::madvise(whole_buffer, kWholeBufferSize, MADV_HUGEPAGE);
-    whole_buffer_ready = true;
-  }
   whole_owner = &f;
   f.whole_buffer = whole_buffer;
   std::memcpy(f.whole_buffer, f.buffer, f.len);

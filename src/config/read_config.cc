@@ -87,10 +87,14 @@ ConfigFileFacts ReadConfig(TextFile& work, Text255& line, FilterConfig& c) {
   ConfigFileFacts facts;
   ConfigReader reader;
   StartConfig(c, reader);
-  if (!FbbFileExists(kConfigFileName)) return facts;
+  // Mostly the file is there under its upper-case name: one open finds
+  // and opens it. Else it is looked up by its name in any case.
+  if (!OpenFbbFileIfRegular(work, kConfigFileName)) {
+    if (!FbbFileExists(kConfigFileName)) return facts;
+    BindFbbFile(work, kConfigFileName);
+    EndRunOnError(OpenRead(work), CheckSite::kConfigOpen);
+  }
   facts.found = true;
-  BindFbbFile(work, kConfigFileName);
-  EndRunOnError(OpenRead(work), CheckSite::kConfigOpen);
   bool more;
   do {
     CheckedReadLine(work, line, CheckSite::kConfigRead);

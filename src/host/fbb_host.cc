@@ -40,14 +40,23 @@ bool FbbDirectoryFile(std::string_view name, char* out, std::size_t size) {
   return true;
 }
 
-bool ResolveFbbFile(std::string_view dos_name, char* out, std::size_t size) {
+namespace {
+
+// The file name of a DOS name (cut to 79 characters) in upper case, in
+// upper (kDosNameLimit bytes).
+std::string_view UpperFileName(std::string_view dos_name, char* upper) {
   dos_name = CutToDosName(dos_name);
   std::size_t slash = dos_name.find_last_of('\\');
   std::string_view file = slash == std::string_view::npos ? dos_name : dos_name.substr(slash + 1);
-
-  char upper[kDosNameLimit];
   for (std::size_t i = 0; i < file.size(); ++i) upper[i] = ToUpper(file[i]);
-  std::string_view upper_name(upper, file.size());
+  return std::string_view(upper, file.size());
+}
+
+}  // namespace
+
+bool ResolveFbbFile(std::string_view dos_name, char* out, std::size_t size) {
+  char upper[kDosNameLimit];
+  const std::string_view upper_name = UpperFileName(dos_name, upper);
 
   if (!FbbDirectoryFile(upper_name, out, size)) return false;
   const std::size_t at = std::strlen(out) - upper_name.size();
@@ -85,6 +94,18 @@ void BindFbbFile(TextFile& f, std::string_view dos_name) {
   f.standard = false;
   f.path_too_long = !ResolveFbbFile(dos_name, f.path, sizeof f.path);
   if (f.path_too_long) f.path[0] = '\0';
+}
+
+void BindUpperFbbFile(TextFile& f, std::string_view dos_name) {
+  char upper[kDosNameLimit];
+  f.standard = false;
+  f.path_too_long = !FbbDirectoryFile(UpperFileName(dos_name, upper), f.path, sizeof f.path);
+  if (f.path_too_long) f.path[0] = '\0';
+}
+
+bool OpenFbbFileIfRegular(TextFile& f, std::string_view dos_name) {
+  BindUpperFbbFile(f, dos_name);
+  return OpenReadIfRegular(f);
 }
 
 }  // namespace msgsieve

@@ -46,6 +46,18 @@ bool ResolveFbbFile(std::string_view dos_name, char* out, std::size_t size);
 // Binds a closed channel to one of the fixed files in FBB's directory.
 void BindFbbFile(TextFile& f, std::string_view dos_name);
 
+// Binds a closed channel to the upper-case name of a fixed file and opens
+// it for reading when that entry is a regular file (links followed): the
+// entry ResolveFbbFile takes first, found with the one open. False, the
+// channel closed and no failure noted, in every other case, where the
+// caller looks the file up as before (FbbFileExists, BindFbbFile).
+bool OpenFbbFileIfRegular(TextFile& f, std::string_view dos_name);
+
+// Binds a closed channel to the upper-case name of a fixed file, without
+// the lookup (the name ResolveFbbFile gives when that entry exists), for a
+// caller that opens it only when it is there (OpenAppendIfRegular).
+void BindUpperFbbFile(TextFile& f, std::string_view dos_name);
+
 }  // namespace msgsieve
 
 #endif  // MSGSIEVE_HOST_FBB_HOST_H_

@@ -260,6 +260,8 @@ bool ImportIsRegularFile(std::string_view import_path) {
 }
 
 int TakeImportLock(std::string_view import_path, int wait_seconds, ImportLock& lock) {
+  // The lock file made here is removed by a signal that ends the run.
+  EndRunOnSignals();
   ImportLockName(import_path, lock.path, sizeof lock.path);
   struct timespec start;
   ::clock_gettime(CLOCK_MONOTONIC, &start);

@@ -16,15 +16,22 @@ bool LogHoldsNothing(TextFile& log, CheckSite open, CheckSite read, CheckSite cl
 void AppendHeldLog(const MessageParams& p, const MessageAnalysis& a, const ReportRow& row,
                    TextFile& log) {
   constexpr CheckSite kWrite = CheckSite::kHeldLogWrite;
-  BindFbbFile(log, kHeldLogFileName);
   // A log that holds nothing (0 bytes, or only bytes 26) has lost its start
   // line (a failed first write, a killed run): it counts as missing and is
   // made again with its start line, or every report would take the first
-  // record's first line for the start line.
-  const bool missing = !FbbFileExists(kHeldLogFileName) ||
-                       LogHoldsNothing(log, CheckSite::kHeldLogRead, CheckSite::kHeldLogRead,
-                                       CheckSite::kHeldLogRead);
-  EndRunOnError(missing ? Create(log) : OpenAppend(log), CheckSite::kHeldLogOpen);
+  // record's first line for the start line. Mostly the log is there under
+  // its upper-case name: one open takes it for appending and its last bytes
+  // tell whether it holds nothing. Else it is looked up as before.
+  BindUpperFbbFile(log, kHeldLogFileName);
+  bool opened = false, missing = false;
+  EndRunOnError(OpenAppendIfRegular(log, &opened, &missing), CheckSite::kHeldLogOpen);
+  if (!opened) {
+    BindFbbFile(log, kHeldLogFileName);
+    missing = !FbbFileExists(kHeldLogFileName) ||
+              LogHoldsNothing(log, CheckSite::kHeldLogRead, CheckSite::kHeldLogRead,
+                              CheckSite::kHeldLogRead);
+    EndRunOnError(missing ? Create(log) : OpenAppend(log), CheckSite::kHeldLogOpen);
+  }
   // The record goes to the log with one write, and a failed write (a full
   // disk, a quota, the file-size limit) cuts the log back to its length
   // before it: the log never ends inside a record.

@@ -39,9 +39,10 @@ void ReadLogLine(ReportRun& rs, BoundedString<N>& target) {
   CheckedReadLine(rs.io.WorkFile, target, kLogRead);
 }
 
-// Opens the log again at its first byte and reads past the start line.
+// Reads the log again from its first byte (the same open file) and past
+// the start line.
 void RewindLog(ReportRun& rs) {
-  EndRunOnError(OpenRead(rs.io.WorkFile), CheckSite::kReportLogOpen);
+  EndRunOnError(RewindRead(rs.io.WorkFile), CheckSite::kReportLogOpen);
   ReadLogLine(rs, rs.io.LineBuffer);
 }
 

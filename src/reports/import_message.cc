@@ -7,6 +7,14 @@ namespace msgsieve {
 
 int OpenImportFile(TextFile& out, std::string_view import_path, bool* created) {
   Bind(out, import_path);
+  if (created != nullptr) *created = false;
+  // Mostly the file is there: one open takes it. A path with wildcards, or
+  // one that names no regular file, is looked at as before.
+  if (import_path.find_first_of("*?") == std::string_view::npos) {
+    bool opened = false;
+    const int code = OpenAppendIfRegular(out, &opened, nullptr);
+    if (code != kIoOk || opened) return code;
+  }
   const bool exists = FileExists(import_path);
   int code = exists ? OpenAppend(out) : kFileNotFound;
   const bool make = code == kFileNotFound &&

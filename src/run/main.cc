@@ -12,8 +12,6 @@ int main(int argc, char** argv) {
   msgsieve::KeepStandardHandlesOpen();
   // A closed output pipe is reported as a run-time error, not a silent death.
   ::signal(SIGPIPE, SIG_IGN);
-  // A signal that ends the run removes FBB's import lock if the run holds it.
-  msgsieve::EndRunOnSignals();
   static msgsieve::RunState state;
   return msgsieve::RunMsgsieve(state, argc, argv);
 }

@@ -23,9 +23,16 @@
 namespace msgsieve {
 
 int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
-  if (IsSysopCommand(argc, argv)) return RunSysopCommand(rs, argc, argv);
+  // A signal that ends the run removes FBB's import lock if the run holds
+  // it. A filter run sets the signals when it first takes a lock or opens a
+  // file for writing (base/io_error.h); every other run at once.
+  if (IsSysopCommand(argc, argv)) {
+    EndRunOnSignals();
+    return RunSysopCommand(rs, argc, argv);
+  }
   rs.command_line = ParseCommandLine(argc, argv);
   if (ArgCount(rs.command_line) == 0) {
+    EndRunOnSignals();
     ShowUsage(rs.io.WorkFile);
     return kExitAccept;
   }
@@ -33,6 +40,7 @@ int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
 
   FillMessageParams(rs.command_line, rs.params);
   const bool report_run = Equal(rs.params.Path, kReportSwitch);
+  if (report_run) EndRunOnSignals();
   if (!report_run) {
     UseConsole(kStandardError);
     // FBB reads the exit status of a filter run as its verdict: a failure

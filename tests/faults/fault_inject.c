@@ -8,7 +8,7 @@
  *                open-read   an open for reading only
  *                open-write  an open for writing (O_WRONLY or O_RDWR)
  *                open-creat  an open with O_CREAT
- *                read, write, close, unlink, ftruncate
+ *                read, write, close, unlink, ftruncate, lseek
  *                (read covers pread too)
  *   FAULT_PATH   fnmatch pattern of the path; for read, write, close and
  *                ftruncate the path the descriptor stands for
@@ -61,7 +61,8 @@ enum Call {
   kWrite,
   kClose,
   kUnlink,
-  kFtruncate
+  kFtruncate,
+  kLseek
 };
 
 static struct {
@@ -96,6 +97,7 @@ static int (*real_openat)(int, const char*, int, ...);
 static int (*real_close)(int);
 static int (*real_unlink)(const char*);
 static int (*real_ftruncate)(int, off_t);
+static off_t (*real_lseek)(int, off_t, int);
 
 static const struct {
   const char* name;
@@ -129,7 +131,8 @@ static enum Call ParseCall(const char* text) {
                 {"write", kWrite},
                 {"close", kClose},
                 {"unlink", kUnlink},
-                {"ftruncate", kFtruncate}};
+                {"ftruncate", kFtruncate},
+                {"lseek", kLseek}};
   if (text == NULL || *text == '\0') return kNone;
   for (size_t i = 0; i < sizeof kCalls / sizeof kCalls[0]; ++i) {
     if (strcmp(kCalls[i].name, text) == 0) return kCalls[i].call;
@@ -148,6 +151,7 @@ static void Setup(void) {
   real_close = (int (*)(int))dlsym(RTLD_NEXT, "close");
   real_unlink = (int (*)(const char*))dlsym(RTLD_NEXT, "unlink");
   real_ftruncate = (int (*)(int, off_t))dlsym(RTLD_NEXT, "ftruncate");
+  real_lseek = (off_t(*)(int, off_t, int))dlsym(RTLD_NEXT, "lseek");
   config.call = ParseCall(getenv("FAULT_CALL"));
   config.pattern = getenv("FAULT_PATH");
   if (config.pattern == NULL) config.pattern = "*";
@@ -385,4 +389,16 @@ int ftruncate(int fd, off_t length) {
 
 int ftruncate64(int fd, off_t length) {
   return ftruncate(fd, length);
+}
+
+off_t lseek(int fd, off_t offset, int whence) {
+  if (ShouldFailFd(kLseek, fd)) {
+    errno = config.error_number;
+    return -1;
+  }
+  return real_lseek(fd, offset, whence);
+}
+
+off_t lseek64(int fd, off_t offset, int whence) {
+  return lseek(fd, offset, whence);
 }

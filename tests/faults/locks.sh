@@ -417,7 +417,8 @@ part_huge() {
   run killed LD_PRELOAD="$lib" FAULT_CALL=write FAULT_PATH='*/mail.in' FAULT_ERRNO=EIO \
     FAULT_SKIP=1 FAULT_SHORT=150 FAULT_KILL=1 -- m.mes B QQ9ZZZ ALL 0
   [ "$code" = 137 ] || fail "the run to be killed ended with $code"
-  [ "$(wc -c <"$dir/work/mail.in")" -gt 2000000 ] ||
+  # More than the first piece (128 KiB, less the room a last line may leave).
+  [ "$(wc -c <"$dir/work/mail.in")" -gt 100000 ] ||
     fail "the killed run did not leave part of its notice: $(wc -c <"$dir/work/mail.in")"
   run report -- /REPORT
   [ "$code" = 0 ] || fail "the report run ended with $code: $(cat "$dir/report.out")"

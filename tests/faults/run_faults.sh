@@ -67,10 +67,13 @@ cases=(
   # A message file that is no regular file would hold the run forever.
   "message_fifo       |filter|rm work/m_012345.mes; mkfifo work/m_012345.mes|- |005 0003:0101| ||open m_012345.mes: not a regular file"
   "message_device     |filter|args=(/dev/zero B QQ9ZZZ ALL)|-     |005 0003:0101| ||open /dev/zero: not a regular file"
-  # The message is only read: its size comes from a second open for reading.
-  "message_size       |filter| |open *m_012345.mes EACCES 1 1      |005 0003:0102| ||take the size of m_012345.mes: Permission denied"
   "message_read       |filter| |read */m_012345.mes EIO             |005 0003:0202| ||read m_012345.mes: Input/output error"
-  "message_rewind     |filter| |close */m_012345.mes EIO 1          |005 0003:0201| ||close m_012345.mes: Input/output error"
+  # The message is opened once: its size comes from that open, and a second
+  # look rewinds it where it stands. A rewind reads the file again only when
+  # the read buffer no longer holds its start (a header of R: lines longer
+  # than the buffer).
+  "message_rewind     |filter|long_header|lseek */m_012345.mes EIO |005 0003:0301| ||read m_012345.mes: Input/output error"
+  "message_close      |filter| |close */m_012345.mes EIO 0 1        |005 0003:0503|fbb/RLINES.TXT||close m_012345.mes: Input/output error"
   # R:-line log (the first file a run on the owner's BBS writes).
   "rlines_directory   |filter|rm fbb/RLINES.TXT; mkdir fbb/RLINES.TXT|- |005 0003:0311| ||create @FBB@/RLINES.TXT: Is a directory"
   "rlines_cut         |filter|printf '\\032' >>fbb/RLINES.TXT|ftruncate */RLINES.TXT EIO|005 0003:0311| ||append to @FBB@/RLINES.TXT: Input/output error"
@@ -149,6 +152,13 @@ pad_log() {
   fixed=$(printf '%s\r\n' 12343 B ' ' 100 ALL '' '' '' '' Garbage | wc -c)
   printf '%s\r\n' 12343 B ' ' 100 ALL '' "$(head -c $(($1 - size - fixed)) /dev/zero | tr '\0' Q)" \
     '' '' Garbage >>fbb/HELDLOG.REP
+}
+
+# A message of 1,500 R: lines (70 KiB), longer than a read buffer.
+long_header() {
+  local i
+  for i in $(seq 1500); do printf 'R:260102/1200Z @:QQ0AAA.#QQ.EU $:4711_QQ9ZZZ\r\n'; done \
+    >work/m_012345.mes
 }
 
 # The scratch state of every case, in the current directory.

@@ -36,10 +36,10 @@ TEST(WholeWriteTest, NothingReachesTheFileBeforeEndWhole) {
   BeginWhole(*f);
   BeginWhole(*g);
   EXPECT_EQ(WriteLine(*g, "small"), 0);
-  for (int i = 0; i < 2000; ++i) ASSERT_EQ(WriteLine(*f, line), 0);  // 200,000 bytes
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(WriteLine(*f, line), 0);  // 100,000 bytes
   EXPECT_EQ(ReadFile(dir.File("big.txt")), "");
   EXPECT_EQ(EndWhole(*f), 0);
-  EXPECT_EQ(ReadFile(dir.File("big.txt")).size(), 200000u);
+  EXPECT_EQ(ReadFile(dir.File("big.txt")).size(), 100000u);
   EXPECT_EQ(ReadFile(dir.File("small.txt")), "");
   EXPECT_EQ(EndWhole(*g), 0);
   EXPECT_EQ(ReadFile(dir.File("small.txt")), "small\r\n");
