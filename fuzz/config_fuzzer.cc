@@ -13,8 +13,8 @@
 #include <new>
 #include <string>
 
-#include "config/read_config.h"
 #include "base/text_file.h"
+#include "config/read_config.h"
 #include "fuzz_support.h"
 #include "run/run_state.h"
 

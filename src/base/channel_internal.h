@@ -25,8 +25,9 @@ inline int WriteFailed(const TextFile& f, int code) {
   return Failed(f, code, f.appending ? IoVerb::kAppend : IoVerb::kWrite);
 }
 
-// Writes all of p[0, n), going on after a signal, at offset at, or at the file's own position when at
-// is negative; gives an IoCode (a write of nothing is a full disk).
+// Writes all of p[0, n), going on after a signal: at offset at, or at the
+// file's own position when at is negative. Gives an IoCode (a write of
+// nothing is a full disk).
 int WriteAllAt(int fd, const char* p, std::size_t n, off_t at);
 inline int WriteAll(int fd, const char* p, std::size_t n) {
   return WriteAllAt(fd, p, n, -1);

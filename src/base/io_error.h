@@ -25,7 +25,6 @@
 #include <signal.h>
 
 #include <cstddef>
-
 #include <cstdint>
 
 namespace msgsieve {

@@ -1,9 +1,9 @@
 #include "config/read_config.h"
 
 #include "base/checked_io.h"
+#include "base/io_error.h"
 #include "host/fbb_host.h"
 #include "host/file_exists.h"
-#include "base/io_error.h"
 
 namespace msgsieve {
 

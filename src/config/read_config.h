@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "config/filter_config.h"
 #include "base/text_file.h"
+#include "config/filter_config.h"
 
 namespace msgsieve {
 

@@ -22,7 +22,8 @@ void ShowUsage(TextFile& screen) {
   };
   Bind(screen, "");
   EndRunOnError(Create(screen), CheckSite::kUsageCreate);
-  for (std::string_view line : kLines) EndRunOnError(WriteLine(screen, line), CheckSite::kUsageWrite);
+  for (std::string_view line : kLines)
+    EndRunOnError(WriteLine(screen, line), CheckSite::kUsageWrite);
   EndRunOnError(Close(screen), CheckSite::kUsageClose);
 }
 

@@ -14,9 +14,9 @@
 #define MSGSIEVE_REPORTS_EXPLAIN_H_
 
 #include "analysis/mail_stats.h"
+#include "base/plain_text.h"
 #include "config/filter_config.h"
 #include "host/message_params.h"
-#include "base/plain_text.h"
 #include "host/run_channels.h"
 #include "reports/report_row.h"
 

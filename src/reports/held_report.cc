@@ -62,8 +62,7 @@ bool LogEndsInsideRecord(ReportRun& rs) {
 void OpenImport(ReportRun& rs) {
   TextFile& out = rs.io.ReportOut;
   bool created = false;
-  EndRunOnError(OpenImportFile(out, rs.config.ImportPath, &created),
-                CheckSite::kReportImportOpen);
+  EndRunOnError(OpenImportFile(out, rs.config.ImportPath, &created), CheckSite::kReportImportOpen);
   if (created && out.owns_fd) {  // the standard output is nobody's to give
     EndRunOnError(GiveToFbbOwner(rs.owner, out.fd), CheckSite::kReportImportOpen);
     rs.gave_files |= rs.owner.give;

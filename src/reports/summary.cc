@@ -101,7 +101,7 @@ void AppendSummaryFile(const MessageParams& p, const MessageAnalysis& a, std::st
                        ReportRow& row, TextFile& work) {
   BindFbbFile(work, kSummaryFileName);
   EndRunOnError(FbbFileExists(kSummaryFileName) ? OpenAppend(work) : Create(work),
-        CheckSite::kSummaryFileOpen);
+                CheckSite::kSummaryFileOpen);
   WriteSummary(p, a, bbs_call, nullptr, row, work, CheckSite::kSummaryFileWrite);
   EndRunOnError(Close(work), CheckSite::kSummaryFileClose);
 }

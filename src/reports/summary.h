@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "analysis/mail_stats.h"
-#include "config/filter_config.h"
 #include "base/io_error.h"
-#include "host/message_params.h"
 #include "base/text_file.h"
+#include "config/filter_config.h"
+#include "host/message_params.h"
 #include "reports/report_row.h"
 
 namespace msgsieve {

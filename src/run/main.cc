@@ -3,8 +3,8 @@
 // report. See msgsieve(8).
 #include <signal.h>
 
-#include "host/fbb_host.h"
 #include "base/io_error.h"
+#include "host/fbb_host.h"
 #include "run/run_driver.h"
 #include "run/run_state.h"
 

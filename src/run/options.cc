@@ -2,13 +2,13 @@
 
 #include <string_view>
 
-#include "check/check_config.h"
-#include "host/command_line.h"
 #include "base/io_error.h"
 #include "base/plain_text.h"
-#include "host/product.h"
 #include "base/stderr_line.h"
+#include "check/check_config.h"
 #include "check/user_access.h"
+#include "host/command_line.h"
+#include "host/product.h"
 #include "reports/explain.h"
 #include "run/run_state.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/file_exists.h"
 #include "base/text_file.h"
+#include "host/file_exists.h"
 #include "test_support.h"
 
 namespace msgsieve {
