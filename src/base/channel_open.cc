@@ -36,25 +36,31 @@ bool IsRootsLink(const char* path) {
   return ::lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && st.st_uid == 0;
 }
 
-// Opens the bound path with flags, without waiting (a FIFO without its
-// other end would hold the run); gives the code of a failure, noted as verb.
+// Opens path with flags, without waiting (a FIFO without its other end
+// would hold the run), going on after a signal; -1 with errno on failure.
+int OpenNonBlocking(const char* path, int flags) {
+  int no_follow = NoFollowForRoot(flags);
+  for (;;) {
+    const int fd = ::open(path, flags | no_follow | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd >= 0) return fd;
+    if (errno == ELOOP && no_follow != 0 && IsRootsLink(path)) {
+      no_follow = 0;
+    } else if (errno != EINTR) {
+      return -1;
+    }
+  }
+}
+
+// Opens the bound path with flags; gives the code of a failure, noted as
+// verb.
 int OpenPath(TextFile& f, int flags, IoVerb verb) {
   if (f.path_too_long) return Failed(f, ErrnoToCode(ENAMETOOLONG, nullptr), verb);
-  int no_follow = NoFollowForRoot(flags);
   if ((flags & O_ACCMODE) != O_RDONLY) IgnoreFileSizeSignal();
-  for (;;) {
-    int fd = ::open(f.path, flags | no_follow | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-    if (fd >= 0) {
-      f.fd = fd;
-      f.owns_fd = true;
-      return kIoOk;
-    }
-    if (errno == ELOOP && no_follow != 0 && IsRootsLink(f.path)) {
-      no_follow = 0;
-      continue;
-    }
-    if (errno != EINTR) return Failed(f, ErrnoToCode(errno, f.path), verb);
-  }
+  const int fd = OpenNonBlocking(f.path, flags);
+  if (fd < 0) return Failed(f, ErrnoToCode(errno, f.path), verb);
+  f.fd = fd;
+  f.owns_fd = true;
+  return kIoOk;
 }
 
 // After a non-blocking open for writing: a character device (the console,
@@ -216,10 +222,7 @@ int OpenRead(TextFile& f) {
 
 bool OpenReadIfRegular(TextFile& f) {
   if (CloseIfOpen(f) != kIoOk || f.standard || f.path_too_long) return false;
-  int fd;
-  do {
-    fd = ::open(f.path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = OpenNonBlocking(f.path, O_RDONLY);
   if (fd < 0) return false;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -281,10 +284,7 @@ int OpenAppendIfRegular(TextFile& f, bool* opened, bool* holds_nothing) {
   if (int code = CloseIfOpen(f)) return code;
   if (f.standard || f.path_too_long) return kIoOk;
   IgnoreFileSizeSignal();
-  int fd;
-  do {
-    fd = ::open(f.path, O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = OpenNonBlocking(f.path, O_RDWR | O_APPEND);
   if (fd < 0) return kIoOk;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -47,6 +47,16 @@ TEST_P(RootLinkTest, WritesFollowOnlyRootsLinks) {
       EXPECT_NE(code, kIoOk) << c.name;
     }
   }
+  // The held-mail log and the import file are appended to only when they
+  // are there: another user's link counts as not there.
+  static TextFile log;
+  Bind(log, link);
+  bool opened = false, holds_nothing = false;
+  ASSERT_EQ(OpenAppendIfRegular(log, &opened, &holds_nothing), kIoOk) << c.name;
+  EXPECT_EQ(opened, c.written) << c.name;
+  if (opened) {
+    ASSERT_EQ(Close(log), kIoOk);
+  }
   if (!c.written) {
     EXPECT_EQ(ReadFile(victim), "root's own\r\n") << c.name;
   }
