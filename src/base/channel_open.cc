@@ -51,6 +51,20 @@ int OpenNonBlocking(const char* path, int flags) {
   }
 }
 
+// Opens the bound path with flags when it names a regular file, which *st
+// then describes; false, with the channel untouched, otherwise.
+bool OpenRegularFile(TextFile& f, int flags, struct stat* st) {
+  const int fd = OpenNonBlocking(f.path, flags);
+  if (fd < 0) return false;
+  if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  f.fd = fd;
+  f.owns_fd = true;
+  return true;
+}
+
 // Opens the bound path with flags; gives the code of a failure, noted as
 // verb.
 int OpenPath(TextFile& f, int flags, IoVerb verb) {
@@ -222,15 +236,8 @@ int OpenRead(TextFile& f) {
 
 bool OpenReadIfRegular(TextFile& f) {
   if (CloseIfOpen(f) != kIoOk || f.standard || f.path_too_long) return false;
-  const int fd = OpenNonBlocking(f.path, O_RDONLY);
-  if (fd < 0) return false;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  f.fd = fd;
-  f.owns_fd = true;
+  if (!OpenRegularFile(f, O_RDONLY, &st)) return false;
   f.regular = true;
   f.size_at_open = static_cast<std::int64_t>(st.st_size);
   f.buffer_from_start = true;
@@ -284,15 +291,9 @@ int OpenAppendIfRegular(TextFile& f, bool* opened, bool* holds_nothing) {
   if (int code = CloseIfOpen(f)) return code;
   if (f.standard || f.path_too_long) return kIoOk;
   IgnoreFileSizeSignal();
-  const int fd = OpenNonBlocking(f.path, O_RDWR | O_APPEND);
-  if (fd < 0) return kIoOk;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return kIoOk;
-  }
-  f.fd = fd;
-  f.owns_fd = true;
+  if (!OpenRegularFile(f, O_RDWR | O_APPEND, &st)) return kIoOk;
+  const int fd = f.fd;
   char tail[kAppendLookBack];
   off_t start = 0;
   std::size_t got = 0;
