@@ -191,8 +191,9 @@ TEST(RunLockTest, TheMendCutsOnlyAPartOfOurOwnMessage) {
     WriteFile(import, earlier);
     WriteFile(dir.File("mail.lck"), DeadLock(import, earlier.size(), ours, c.mark));
     if (c.recreated) {
-      ::unlink(import.c_str());
-      WriteFile(dir.File("other"), "");  // so that the inode is not handed out again
+      // The old file stays under another name, so that its inode is not
+      // handed out again to the new one.
+      ASSERT_EQ(::rename(import.c_str(), dir.File("mail.in.old").c_str()), 0);
     }
     WriteFile(import, earlier + c.after);
     ImportLock lock;
