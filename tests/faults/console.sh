@@ -204,16 +204,4 @@ part_report_full_pipe() {
   done
 }
 
-users=("$(id -un)")
-[ "$(id -u)" = 0 ] && users+=(nobody)
-for who in "${users[@]}"; do
-  as=()
-  [ "$who" = nobody ] && [ "$(id -u)" = 0 ] && as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-  for part in "${parts[@]}"; do
-    penv=()
-    "part_$part"
-    rm -rf "$dir"
-  done
-done
-[ "$failures" = 0 ] && echo "console.sh: all parts passed"
-[ "$failures" = 0 ]
+run_parts_as_each_user console.sh

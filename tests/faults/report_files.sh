@@ -108,16 +108,4 @@ part_root_owner() {
   done
 }
 
-users=("$(id -un)")
-[ "$(id -u)" = 0 ] && users+=(nobody)
-for who in "${users[@]}"; do
-  as=()
-  [ "$who" = nobody ] && [ "$(id -u)" = 0 ] && as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-  for part in "${parts[@]}"; do
-    "part_$part"
-    rm -rf "$dir"
-    dir=
-  done
-done
-[ "$failures" = 0 ] && echo "report_files.sh: all parts passed"
-[ "$failures" = 0 ]
+run_parts_as_each_user report_files.sh
