@@ -47,19 +47,19 @@ void PutFbbSetting(PlainOut& out, std::string_view label, std::string_view key, 
                    std::string_view unused) {
   Put(out, label);
   Put(out, ": ");
-  if (f.source == FbbImportSource::kFbbGetConf) {
+  if (f.source == FbbSettingSource::kFbbGetConf) {
     PutQuoted(out, f.value);
     Put(out, " (fbbgetconf ");
     Put(out, key);
     PutLine(out, ")");
-  } else if (f.source == FbbImportSource::kFile && f.has_value) {
+  } else if (f.source == FbbSettingSource::kFile && f.has_value) {
     PutQuoted(out, f.value);
     Put(out, " (");
     Put(out, key);
     Put(out, " line of ");
     Put(out, f.file);
     PutLine(out, ")");
-  } else if (f.source == FbbImportSource::kFile) {
+  } else if (f.source == FbbSettingSource::kFile) {
     Put(out, "none in ");
     Put(out, f.file);
     Put(out, " (FBB takes its built-in default; ");

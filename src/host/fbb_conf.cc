@@ -29,7 +29,7 @@ void CopyPath(const char* from, char* to) {
 
 int ReadFbbConf(const char* path, std::string_view key, FbbSetting& s) {
   if (int error = ReadFbbConfKey(path, key, s.value, &s.has_value)) return error;
-  s.source = FbbImportSource::kFile;
+  s.source = FbbSettingSource::kFile;
   CopyPath(path, s.file);
   return 0;
 }
@@ -208,7 +208,7 @@ void FindFbbSettings(const std::string_view* keys, int count, FbbSetting* settin
     if (answered) {
       PrintedLine(printed, i, &line);
       Assign(s.value, line);
-      s.source = FbbImportSource::kFbbGetConf;
+      s.source = FbbSettingSource::kFbbGetConf;
       s.has_value = true;
       continue;
     }

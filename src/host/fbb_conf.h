@@ -38,23 +38,20 @@ inline constexpr std::size_t kFbbKeyLetters = 4;
 
 // True when the line of fbb.conf sets key; *value gets the value.
 bool FbbConfKeyLine(std::string_view line, std::string_view key, std::string_view* value);
-inline bool FbbConfImportLine(std::string_view line, std::string_view* value) {
-  return FbbConfKeyLine(line, "import", value);
-}
 
 // Reads key from the fbb.conf at path: *found tells whether a line set it,
 // value has the last such line's value. Gives 0, or the errno of the failed
 // open.
 int ReadFbbConfKey(const char* path, std::string_view key, Text255& value, bool* found);
 
-enum class FbbImportSource : std::uint8_t {
+enum class FbbSettingSource : std::uint8_t {
   kNotFound,    // no fbbgetconf answered and no fbb.conf could be read
   kFbbGetConf,  // "fbbgetconf KEY" printed the value
   kFile,        // read from fbb.conf (file)
 };
 
 struct FbbSetting {
-  FbbImportSource source = FbbImportSource::kNotFound;
+  FbbSettingSource source = FbbSettingSource::kNotFound;
   bool has_value = false;  // kFile: the file has a line of the key
   Text255 value;
   bool from_override = false;   // $MSGSIEVE_FBB_CONF named the file
@@ -77,11 +74,6 @@ void FindFbbSettings(const std::string_view* keys, int count, FbbSetting* settin
 // the four usual places; no fbbgetconf runs (a filter run uses it, and must
 // stay fast). setting.source stays kNotFound when none can be read.
 void ReadFirstFbbConf(std::string_view key, FbbSetting& setting);
-
-using FbbImportSetting = FbbSetting;
-inline void FindFbbImportSetting(FbbSetting& setting) {
-  FindFbbSetting("import", setting);
-}
 
 }  // namespace msgsieve
 

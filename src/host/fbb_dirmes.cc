@@ -120,7 +120,7 @@ bool ReadDirmesTitle(const char* path, std::string_view type, std::string_view f
 bool FindDirmesPath(char* out, std::size_t size) {
   FbbSetting data;
   ReadFirstFbbConf("data", data);
-  if (data.source != FbbImportSource::kFile) return false;
+  if (data.source != FbbSettingSource::kFile) return false;
   const std::string_view dir = data.has_value ? data.value.View() : kFbbDefaultData;
   if (dir.empty() || dir.front() != '/') return false;
   const bool slash = dir.back() == '/';

@@ -34,7 +34,7 @@ CheckFacts GoodBoard() {
   f.import.absolute = f.import.dir_exists = f.import.dir_is_directory = f.import.file_exists = true;
   SetPath(f.import.dir, "/fbb");
   for (FbbSetting* s : {&f.fbb_import, &f.fbb_sysop, &f.fbb_callsign}) {
-    s->source = FbbImportSource::kFile;
+    s->source = FbbSettingSource::kFile;
     s->has_value = true;
   }
   Assign(f.fbb_import.value, "/fbb/mail.in");

@@ -44,7 +44,7 @@ TEST(FbbConfTest, ImportLine) {
   };
   for (const ImportLineCase& c : cases) {
     std::string_view value = "untouched";
-    EXPECT_EQ(FbbConfImportLine(c.line, &value), c.sets_import) << c.line;
+    EXPECT_EQ(FbbConfKeyLine(c.line, "import", &value), c.sets_import) << c.line;
     if (c.sets_import) {
       EXPECT_EQ(value, c.value) << c.line;
     }
@@ -57,25 +57,25 @@ TEST(FbbConfTest, OverrideFile) {
   testing::ScratchDir dir;
   const std::string conf = dir.File("fbb.conf");
   ::setenv(kFbbConfOverride, conf.c_str(), 1);
-  FbbImportSetting s;
+  FbbSetting s;
 
   testing::WriteFile(conf,
                      "# FBB\nimport = /old/mail.in\ncallsign = QQ0BBB\nImport = /new/mail.in\n");
-  FindFbbImportSetting(s);
-  EXPECT_EQ(s.source, FbbImportSource::kFile);
+  FindFbbSetting("import", s);
+  EXPECT_EQ(s.source, FbbSettingSource::kFile);
   EXPECT_TRUE(s.from_override);
   EXPECT_TRUE(s.has_value);
   EXPECT_EQ(s.value.View(), "/new/mail.in");
   EXPECT_STREQ(s.file, conf.c_str());
 
   testing::WriteFile(conf, "callsign = QQ0BBB\n#import = /x\n");
-  FindFbbImportSetting(s);
-  EXPECT_EQ(s.source, FbbImportSource::kFile);
+  FindFbbSetting("import", s);
+  EXPECT_EQ(s.source, FbbSettingSource::kFile);
   EXPECT_FALSE(s.has_value);
 
   ::setenv(kFbbConfOverride, dir.File("missing.conf").c_str(), 1);
-  FindFbbImportSetting(s);
-  EXPECT_EQ(s.source, FbbImportSource::kNotFound);
+  FindFbbSetting("import", s);
+  EXPECT_EQ(s.source, FbbSettingSource::kNotFound);
   EXPECT_TRUE(s.from_override);
   EXPECT_EQ(s.error, ENOENT);
   ::unsetenv(kFbbConfOverride);
@@ -102,15 +102,15 @@ TEST(FbbConfTest, SeveralKeysAtOnce) {
   const std::string_view known[] = {"fdir", "sysop"};
   FbbSetting got[2];
   FindFbbSettings(known, 2, got);
-  EXPECT_EQ(got[0].source, FbbImportSource::kFbbGetConf);
+  EXPECT_EQ(got[0].source, FbbSettingSource::kFbbGetConf);
   EXPECT_EQ(got[0].value.View(), "/usr/lib/fbb/filter");
   EXPECT_EQ(got[1].value.View(), "QQ0SYS");
 
   const std::string_view some_unknown[] = {"sysop", "nosuch"};
   FindFbbSettings(some_unknown, 2, got);
-  EXPECT_EQ(got[0].source, FbbImportSource::kFile);
+  EXPECT_EQ(got[0].source, FbbSettingSource::kFile);
   EXPECT_EQ(got[0].value.View(), "QQ9FIL");
-  EXPECT_EQ(got[1].source, FbbImportSource::kFile);
+  EXPECT_EQ(got[1].source, FbbSettingSource::kFile);
   EXPECT_FALSE(got[1].has_value);
 
   ::setenv("PATH", saved.c_str(), 1);
