@@ -35,9 +35,14 @@ void Pause100Ms() {
 // The timer's signal only has to interrupt the wait.
 void WakeUp(int) {}
 
-// The signals that end a run remove a held lock (base/io_error.h): between
-// making a lock and registering it, and between removing it and forgetting
-// it, they wait.
+// The signals that end a run remove a held lock (base/io_error.h). A lock
+// file is registered with its identity before it gets its name and
+// forgotten only after it lost it, while the file is still open, so that
+// no other file can have that identity: a signal at any moment removes the
+// name only while it names our file, and its handler ends the run, so the
+// run never removes the name after the handler did. Only the exclusive
+// create, whose file is named before its identity is known, keeps the
+// signals waiting from the create to the registration.
 struct SignalBlock {
   sigset_t old;
 };
@@ -50,6 +55,15 @@ void BlockEndSignals(SignalBlock& b) {
 
 void UnblockEndSignals(const SignalBlock& b) {
   ::sigprocmask(SIG_SETMASK, &b.old, nullptr);
+}
+
+// Registers the lock file open as fd at path as the one the run holds.
+bool RegisterLockFile(int fd, const char* path) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  SetHeldLockFile(path, static_cast<std::uint64_t>(st.st_dev),
+                  static_cast<std::uint64_t>(st.st_ino));
+  return true;
 }
 
 }  // namespace
@@ -173,12 +187,15 @@ int LookAtLock(const char* path, std::string_view import_path, LockState* state)
   return code;
 }
 
-// Makes the lock file at path, flocked, with its first line in it, or
-// fails as an exclusive create does (EEXIST when there is one). The file is
-// written and flocked before it gets its name, so no lock of ours is ever
-// seen without its line or its flock, not even after a kill: an unnamed
-// file in the lock's directory, then linked to the name. Where the file
-// system has no unnamed files, an exclusive create, the flock and a write.
+// Makes the lock file at path, flocked, with its first line in it, and
+// registers it (RegisterLockFile), or fails as an exclusive create does
+// (EEXIST when there is one), registering nothing. The file is written,
+// flocked and registered before it gets its name, so no lock of ours is
+// ever seen without its line or its flock, not even after a kill, and a
+// signal finds it registered as soon as it has its name: an unnamed file in
+// the lock's directory, then linked to the name. Where the file system has
+// no unnamed files, an exclusive create, the flock and a write, with the
+// signals waiting until it is registered.
 int MakeLockFile(const char* path, std::size_t* line_size) {
   char id[48];
   int n = std::snprintf(id, sizeof id, "%ld%.*s", static_cast<long>(::getpid()),
@@ -199,8 +216,11 @@ int MakeLockFile(const char* path, std::size_t* line_size) {
     char self[48];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::write(fd, id, static_cast<std::size_t>(n)) == n &&
-        ::linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) {
-      return fd;
+        RegisterLockFile(fd, path)) {
+      if (::linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) return fd;
+      const int error_number = errno;
+      SetHeldLockFile(nullptr);  // before the close: the file keeps its identity while open
+      errno = error_number;
     }
     const int error_number = errno;
     ::close(fd);
@@ -213,6 +233,8 @@ int MakeLockFile(const char* path, std::size_t* line_size) {
   } else if (errno == ENOENT || errno == ENOTDIR) {
     return -1;  // no directory for the lock
   }
+  SignalBlock signals;
+  BlockEndSignals(signals);
   fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd >= 0) {
     // A run judging it meanwhile finds no line of ours and leaves it (its
@@ -220,7 +242,11 @@ int MakeLockFile(const char* path, std::size_t* line_size) {
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
     (void)!::write(fd, id, static_cast<std::size_t>(n));
+    if (!RegisterLockFile(fd, path)) SetHeldLockFile(path);  // ours without a doubt: just made
   }
+  const int error_number = errno;
+  UnblockEndSignals(signals);
+  errno = error_number;
   return fd;
 }
 
@@ -266,23 +292,15 @@ int TakeImportLock(std::string_view import_path, int wait_seconds, ImportLock& l
   struct timespec start;
   ::clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
-    SignalBlock signals;
-    BlockEndSignals(signals);
     std::size_t line_size = 0;
-    int fd = MakeLockFile(lock.path, &line_size);
+    int fd = MakeLockFile(lock.path, &line_size);  // registered when made
     if (fd >= 0) {
-      struct stat st;
-      ::fstat(fd, &st);
       lock.fd = fd;
       lock.held = true;
       lock.journal_at = static_cast<std::int64_t>(line_size);
-      SetHeldLockFile(lock.path, static_cast<std::uint64_t>(st.st_dev),
-                      static_cast<std::uint64_t>(st.st_ino));
-      UnblockEndSignals(signals);
       return kIoOk;
     }
     const int error_number = errno;
-    UnblockEndSignals(signals);
     if (error_number == EINTR) continue;
     // Without the import file's directory nothing can be imported or
     // written there: go on unlocked, and the import file's own open reports
@@ -305,14 +323,14 @@ int TakeImportLock(std::string_view import_path, int wait_seconds, ImportLock& l
 }
 
 void ReleaseImportLock(ImportLock& lock) {
-  SignalBlock signals;
-  BlockEndSignals(signals);
+  // No signal waits here: one that comes meanwhile removes the name only
+  // while it still names our file, which stays open (and so keeps its
+  // identity) until it is forgotten, and its handler ends the run.
   if (lock.held) RemoveHeldLockFile();  // only while the path names the lock we made
-  if (lock.fd >= 0) ::close(lock.fd);   // and the flock goes with it
+  SetHeldLockFile(nullptr);
+  if (lock.fd >= 0) ::close(lock.fd);  // and the flock goes with it
   lock.fd = -1;
   lock.held = false;
-  SetHeldLockFile(nullptr);
-  UnblockEndSignals(signals);
 }
 
 }  // namespace msgsieve
