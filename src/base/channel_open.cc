@@ -304,6 +304,9 @@ int OpenAppendIfRegular(TextFile& f, bool* opened, bool* holds_nothing) {
       return code;
     }
   }
+  f.identity_known = true;
+  f.file_device = static_cast<std::uint64_t>(st.st_dev);
+  f.file_inode = static_cast<std::uint64_t>(st.st_ino);
   std::size_t marks = 0;
   while (marks < got && tail[got - 1 - marks] == kEndOfFileMark) ++marks;
   if (holds_nothing != nullptr && marks == got) {
@@ -318,6 +321,7 @@ int OpenAppendIfRegular(TextFile& f, bool* opened, bool* holds_nothing) {
       return code;
     }
     *holds_nothing = true;
+    f.known_size = 0;
     f.state = ChannelState::kWriting;
     *opened = true;
     return kIoOk;
@@ -329,6 +333,9 @@ int OpenAppendIfRegular(TextFile& f, bool* opened, bool* holds_nothing) {
     CloseOwnFd(f);
     return code;
   }
+  // The file now ends where the look-back ended, less the marks cut.
+  f.known_size =
+      static_cast<std::int64_t>(start) + static_cast<std::int64_t>(got - f.end_marks_cut);
   f.ends_inside_line = inside_line;
   f.state = ChannelState::kWriting;
   *opened = true;

@@ -55,6 +55,8 @@ void ResetChannel(TextFile& f) {
   f.journal_fd = -1;
   f.journal_at = 0;
   f.journal_path = nullptr;
+  f.identity_known = false;
+  f.known_size = -1;
   f.end_marks_cut = 0;
   f.pos = 0;
   f.len = 0;

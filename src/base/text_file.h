@@ -104,6 +104,15 @@ struct TextFile {
   int journal_fd = -1;
   std::int64_t journal_at = 0;
   const char* journal_path = nullptr;
+  // A regular file that OpenAppendIfRegular opened: its device and inode,
+  // and its length as the channel's own writes left it (-1: not known), so
+  // that a whole write takes its start and the journal its identity without
+  // looking at the file again. The run's locks keep other writers of ours
+  // out meanwhile.
+  bool identity_known = false;
+  std::uint64_t file_device = 0;
+  std::uint64_t file_inode = 0;
+  std::int64_t known_size = -1;
   int fd = -1;
   // Reading: unread bytes are buffer[pos, len); at_physical_end once the file
   // gave no more bytes. Writing: buffer[0, len) waits to be written.

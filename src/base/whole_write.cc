@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,13 +25,36 @@ namespace {
 char whole_buffer[kWholeBufferSize];
 TextFile* whole_owner = nullptr;
 
+// The device and inode of the file a channel writes, for the journal.
+struct FileIdentity {
+  unsigned long long device = 0, inode = 0;
+};
+
+// The channel's file as its open left it, or as fstat tells; false when
+// neither can. *size gets its length (-1 when it is no regular file).
+bool LookAtFile(const TextFile& f, FileIdentity* id, std::int64_t* size) {
+  if (f.identity_known && f.known_size >= 0) {
+    id->device = f.file_device;
+    id->inode = f.file_inode;
+    *size = f.known_size;
+    return true;
+  }
+  struct stat st;
+  if (::fstat(f.fd, &st) != 0) return false;
+  id->device = static_cast<unsigned long long>(st.st_dev);
+  id->inode = static_cast<unsigned long long>(st.st_ino);
+  *size = S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : -1;
+  return true;
+}
+
 // Takes the length of the file before the first write of a whole text, so
 // that a failure can cut it back; only for a regular file of the channel's
-// own. Gives true when it filled *st.
-bool MarkWholeStart(TextFile& f, struct stat* st) {
+// own. Gives true when it filled *id.
+bool MarkWholeStart(TextFile& f, FileIdentity* id) {
   if (!f.whole || f.whole_start >= 0 || !f.owns_fd) return false;
-  if (::fstat(f.fd, st) != 0) return false;
-  if (S_ISREG(st->st_mode)) f.whole_start = st->st_size;
+  std::int64_t size = -1;
+  if (!LookAtFile(f, id, &size)) return false;
+  if (size >= 0) f.whole_start = size;
   return true;
 }
 
@@ -64,22 +88,50 @@ bool ParseRecord(const char* text, JournalRecord* r) {
   return (mark == 'w' || mark == 'p') && lf == '\n' && r->start >= 0 && r->end >= r->start;
 }
 
-// Before a piece of a whole text reaches the file: its copy, then the
-// record that counts it, into the journal.
-int JournalPiece(TextFile& f, const struct stat& st, bool last) {
+// The record and the first piece's copy, which follows it at once in the
+// journal, with one write.
+int WriteRecordAndCopy(int fd, const char* record, const char* copy, std::size_t n, off_t at) {
+  struct iovec parts[2] = {{const_cast<char*>(record), kJournalRecordSize},
+                           {const_cast<char*>(copy), n}};
+  ssize_t w;
+  do {
+    w = ::pwritev(fd, parts, 2, at);
+  } while (w < 0 && errno == EINTR);
+  if (w < 0) return ErrnoToCode(errno, nullptr);
+  if (w == 0) return kDiskFull;
+  const std::size_t done = static_cast<std::size_t>(w);
+  if (done < kJournalRecordSize) {
+    int code = channel::WriteAllAt(fd, record + done, kJournalRecordSize - done, at + w);
+    if (code != kIoOk) return code;
+    return channel::WriteAllAt(fd, copy, n, at + static_cast<off_t>(kJournalRecordSize));
+  }
+  const std::size_t copied = done - kJournalRecordSize;
+  return channel::WriteAllAt(fd, copy + copied, n - copied, at + w);
+}
+
+// Before a piece of a whole text reaches the file: its copy and the record
+// that counts it, into the journal. The first piece's copy follows the
+// record, and both go with one write; a later piece's copy goes first, then
+// the record. A record never lets a later run cut more than the bytes after
+// its start that match the copy (MendTornWrite), and no byte of the piece
+// reaches the file before both are written.
+int JournalPiece(TextFile& f, const FileIdentity& id, bool last) {
   const off_t at = static_cast<off_t>(f.journal_at);
   const off_t copy_at = at + static_cast<off_t>(kJournalRecordSize + f.whole_flushed);
-  int code = channel::WriteAllAt(f.journal_fd, channel::Out(f), f.len, copy_at);
-  if (code == kIoOk) {
-    JournalRecord r;
-    r.device = static_cast<unsigned long long>(st.st_dev);
-    r.inode = static_cast<unsigned long long>(st.st_ino);
-    r.start = f.whole_start;
-    r.end = f.whole_start + f.whole_flushed + static_cast<long long>(f.len);
-    r.whole = last;
-    char line[kJournalRecordSize + 1];
-    FormatRecord(r, line);
-    code = channel::WriteAllAt(f.journal_fd, line, kJournalRecordSize, at);
+  JournalRecord r;
+  r.device = id.device;
+  r.inode = id.inode;
+  r.start = f.whole_start;
+  r.end = f.whole_start + f.whole_flushed + static_cast<long long>(f.len);
+  r.whole = last;
+  char line[kJournalRecordSize + 1];
+  FormatRecord(r, line);
+  int code;
+  if (f.whole_flushed == 0) {
+    code = WriteRecordAndCopy(f.journal_fd, line, channel::Out(f), f.len, at);
+  } else {
+    code = channel::WriteAllAt(f.journal_fd, channel::Out(f), f.len, copy_at);
+    if (code == kIoOk) code = channel::WriteAllAt(f.journal_fd, line, kJournalRecordSize, at);
   }
   if (code != kIoOk) NoteFailure(code, IoVerb::kWrite, f.journal_path);
   return code;
@@ -104,24 +156,29 @@ bool channel::MoveToWholeBuffer(TextFile& f) {
 }
 
 int channel::FlushBuffer(TextFile& f, bool last) {
-  struct stat st;
-  const bool have_st = MarkWholeStart(f, &st);
+  FileIdentity id;
+  const bool have_id = MarkWholeStart(f, &id);
   if (f.whole && f.journal_fd >= 0 && f.whole_start >= 0 && f.len > 0) {
-    if (!have_st && ::fstat(f.fd, &st) != 0) {
+    std::int64_t size = -1;
+    if (!have_id && !LookAtFile(f, &id, &size)) {
       int code = ErrnoToCode(errno, nullptr);
       f.len = 0;
+      f.known_size = -1;
       return WriteFailed(f, code);
     }
-    if (int code = JournalPiece(f, st, last)) {  // nothing of the piece written yet
+    if (int code = JournalPiece(f, id, last)) {  // nothing of the piece written yet
       f.len = 0;
+      f.known_size = -1;
       CutBackWhole(f);
       return code;
     }
   }
   int code = WriteAll(f.fd, Out(f), f.len);
   f.whole_flushed += static_cast<std::int64_t>(f.len);
+  if (code == kIoOk && f.known_size >= 0) f.known_size += static_cast<std::int64_t>(f.len);
   f.len = 0;
   if (code != kIoOk) {
+    f.known_size = -1;  // looked at again by the next whole text
     CutBackWhole(f);
     return WriteFailed(f, code);
   }
