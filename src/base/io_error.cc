@@ -246,6 +246,7 @@ void SetHeldRunLock(int fd) {
 void RunTimeError(int code, CheckSite site) {
   RemoveHeldLockFile();
   if (held_run_lock >= 0) ::close(held_run_lock);
+  SendStandardError();
   char line[kRunTimeErrorLineSize];
   WriteAllTo(ConsoleFd(), line, FormatRunTimeError(code, site, line));
   static char diagnostic[kMaxPath * 4 + 256];

@@ -69,9 +69,44 @@ bool WaitForRoom() {
   return false;
 }
 
+bool gathering = false;
+char gathered[kStandardErrorGatherSize];
+std::size_t gathered_size = 0;
+
+void WriteOut(const char* text, std::size_t size);
+
+void SendGathered() {
+  const std::size_t n = gathered_size;
+  gathered_size = 0;
+  if (n > 0) WriteOut(gathered, n);
+}
+
 }  // namespace
 
 void WriteStandardError(const char* text, std::size_t size) {
+  if (gathering) {
+    if (size > sizeof gathered - gathered_size) SendGathered();
+    if (size <= sizeof gathered - gathered_size) {
+      for (std::size_t i = 0; i < size; ++i) gathered[gathered_size + i] = text[i];
+      gathered_size += size;
+      return;
+    }
+  }
+  WriteOut(text, size);
+}
+
+void GatherStandardError() {
+  gathering = true;
+}
+
+void SendStandardError() {
+  gathering = false;
+  SendGathered();
+}
+
+namespace {
+
+void WriteOut(const char* text, std::size_t size) {
   if (way == Way::kUnprepared) Prepare();
   while (size > 0 && way != Way::kDropped) {
     ssize_t w;
@@ -97,6 +132,8 @@ void WriteStandardError(const char* text, std::size_t size) {
   }
   if (size > 0) way = Way::kDropped;
 }
+
+}  // namespace
 
 bool StandardErrorDropped() {
   return way == Way::kDropped;

@@ -32,6 +32,15 @@ void WriteStandardError(const char* text, std::size_t size);
 // True once a write to the standard error was dropped in this run.
 bool StandardErrorDropped();
 
+// From GatherStandardError on, the writes collect (up to
+// kStandardErrorGatherSize bytes; what would not fit sends what has
+// collected first), and SendStandardError writes them out as one, in their
+// order and within the same bound: the lines that end a run go out with
+// one write. A run-time error report sends them before its own lines.
+inline constexpr std::size_t kStandardErrorGatherSize = 4096;
+void GatherStandardError();
+void SendStandardError();
+
 }  // namespace msgsieve
 
 #endif  // MSGSIEVE_BASE_STDERR_WRITE_H_

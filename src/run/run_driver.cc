@@ -3,6 +3,7 @@
 #include "analysis/analyse_message.h"
 #include "analysis/hold_rules.h"
 #include "base/io_error.h"
+#include "base/stderr_write.h"
 #include "config/read_config.h"
 #include "config/settings.h"
 #include "console/alarm.h"
@@ -103,8 +104,11 @@ int RunMsgsieve(RunState& rs, int argc, const char* const* argv) {
                   title);
   SetHeldRunLock(-1);
   UnlockRuns(run_lock);
+  // The summary and the held line go to the console with one write.
+  GatherStandardError();
   WriteConsoleSummary(rs.params, rs.analysis, rs.config.BbsCall, rs.row, rs.io.WorkFile);
   WarnHeld(rs.params, rs.analysis, rs.row, title);
+  SendStandardError();
   PlayAlarm(rs.speaker, rs.config.AlarmMode);
   return kExitHold;
 }
