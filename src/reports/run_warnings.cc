@@ -39,17 +39,28 @@ bool DirectoryExists(const char* path) {
   return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A directory path without its trailing slashes ("/" stays).
+std::string_view WithoutTrailingSlashes(std::string_view dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
+  return dir;
+}
+
 }  // namespace
 
-ImportPathFacts CheckImportPath(std::string_view import) {
+ImportPathFacts CheckImportPath(std::string_view import, bool fbb_directory_read) {
   ImportPathFacts f;
   if (import.empty()) return f;
   if (import.front() != '/') {
     f.relative = true;
     return f;
   }
-  f.missing_directory =
-      ImportDirectory(import, f.directory, sizeof f.directory) && !DirectoryExists(f.directory);
+  if (!ImportDirectory(import, f.directory, sizeof f.directory)) return f;
+  // FBB's directory, where the configuration was just read, is there.
+  if (fbb_directory_read &&
+      WithoutTrailingSlashes(f.directory) == WithoutTrailingSlashes(FbbDirectory())) {
+    return f;
+  }
+  f.missing_directory = !DirectoryExists(f.directory);
   return f;
 }
 
@@ -69,7 +80,7 @@ bool FormatConfigWarning(const ConfigFileFacts& facts, const FilterConfig& confi
   const bool no_import = facts.found && config.ImportPath.Empty();
   const bool no_notice = facts.found && !AnyNoticeRecipient(config);
   const ImportPathFacts import =
-      facts.found ? CheckImportPath(config.ImportPath) : ImportPathFacts{};
+      facts.found ? CheckImportPath(config.ImportPath, true) : ImportPathFacts{};
   if (facts.found && !lone_lf && !no_import && !import.relative && !import.missing_directory &&
       !no_notice) {
     return false;

@@ -33,7 +33,9 @@ struct ImportPathFacts {
   bool missing_directory = false;
   char directory[kMaxPath] = {};  // of an absolute path
 };
-ImportPathFacts CheckImportPath(std::string_view import_path);
+// fbb_directory_read: the configuration was read from FBB's directory, so
+// an import file there needs no look at its directory.
+ImportPathFacts CheckImportPath(std::string_view import_path, bool fbb_directory_read = false);
 
 // Puts the filter run's configuration warning into line; false when there
 // is nothing to warn of.
