@@ -32,6 +32,8 @@
  *   FAULT_PAUSE      up to four points "CALL PATTERN [SKIP]", separated by
  *                    ";" (CALL and PATTERN as above; SKIP matching calls go
  *                    through first)
+ *                    (CALL may also be "linked": right after a link
+ *                    was made, at its new name)
  *   FAULT_PAUSE_DIR  a directory: at point N the library creates the file
  *                    paused.N there, waits until a file go.N appears (at
  *                    most 60 s) and then lets the call go on; each point
@@ -62,7 +64,8 @@ enum Call {
   kClose,
   kUnlink,
   kFtruncate,
-  kLseek
+  kLseek,
+  kLinked
 };
 
 static struct {
@@ -98,6 +101,7 @@ static int (*real_close)(int);
 static int (*real_unlink)(const char*);
 static int (*real_ftruncate)(int, off_t);
 static off_t (*real_lseek)(int, off_t, int);
+static int (*real_linkat)(int, const char*, int, const char*, int);
 
 static const struct {
   const char* name;
@@ -132,7 +136,8 @@ static enum Call ParseCall(const char* text) {
                 {"close", kClose},
                 {"unlink", kUnlink},
                 {"ftruncate", kFtruncate},
-                {"lseek", kLseek}};
+                {"lseek", kLseek},
+                {"linked", kLinked}};
   if (text == NULL || *text == '\0') return kNone;
   for (size_t i = 0; i < sizeof kCalls / sizeof kCalls[0]; ++i) {
     if (strcmp(kCalls[i].name, text) == 0) return kCalls[i].call;
@@ -152,6 +157,7 @@ static void Setup(void) {
   real_unlink = (int (*)(const char*))dlsym(RTLD_NEXT, "unlink");
   real_ftruncate = (int (*)(int, off_t))dlsym(RTLD_NEXT, "ftruncate");
   real_lseek = (off_t(*)(int, off_t, int))dlsym(RTLD_NEXT, "lseek");
+  real_linkat = (int (*)(int, const char*, int, const char*, int))dlsym(RTLD_NEXT, "linkat");
   config.call = ParseCall(getenv("FAULT_CALL"));
   config.pattern = getenv("FAULT_PATH");
   if (config.pattern == NULL) config.pattern = "*";
@@ -376,6 +382,13 @@ int unlink(const char* path) {
     return -1;
   }
   return real_unlink(path);
+}
+
+int linkat(int old_dir, const char* old_path, int new_dir, const char* new_path, int flags) {
+  Setup();
+  int r = real_linkat(old_dir, old_path, new_dir, new_path, flags);
+  if (r == 0) Pause(kLinked, new_path);
+  return r;
 }
 
 int ftruncate(int fd, off_t length) {

@@ -8,6 +8,11 @@
 #
 # signals: a report run inside both locks that gets SIGTERM, SIGINT, SIGHUP
 #   or SIGQUIT removes FBB's import lock and ends by that signal.
+# signal_edges: a held filter run that gets SIGTERM while it makes its
+#   import lock (before the lock has its name, or right after), while it
+#   removes it, or after it removed it (another program's lock in its place
+#   by then) leaves no lock of its own and removes no other program's lock,
+#   and ends by the signal.
 # killed: a report run killed with SIGKILL inside both locks leaves a lock
 #   that carries its process id; the next report run takes it over at once.
 # takeover: two report runs meet at a stale lock; while one removes it, the
@@ -58,7 +63,7 @@ lib=$(realpath "$2")
 shift 2
 parts=("$@")
 [ ${#parts[@]} -gt 0 ] ||
-  parts=(signals killed takeover boundary mend reused_pid foreign finished notice_lock huge)
+  parts=(signals signal_edges killed takeover boundary mend reused_pid foreign finished notice_lock huge)
 command -v flock >/dev/null || { echo "locks.sh: flock (util-linux) is missing" >&2; exit 2; }
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
 ulimit -c 0  # SIGQUIT would leave a core file
@@ -175,6 +180,60 @@ part_signals() {
     cmp -s "$dir/work/mail.in" <(printf '%s' "$kEarlier") || fail "SIG$sig: the import file changed"
     rm -rf "$dir"
   done
+}
+
+# A held run paused at point $1, sent SIGTERM there (and let go on); its
+# exit code in code. $2, when given, is a command run at the pause, before
+# the signal.
+term_held_at() {
+  setup
+  pause_env "$dir/p" "$1"
+  start held "${penv[@]}" -- m.mes B QQ9ZZZ ALL 0
+  wait_for "$dir/p/paused.1" 10 || { fail "$1: the run never got there"; return 1; }
+  [ -z "${2:-}" ] || "$2"
+  kill -TERM "${pid[held]}"
+  touch "$dir/p/go.1"
+  finish held
+  [ "$code" = 143 ] || fail "$1: the run ended with $code"
+}
+
+# Between the cases of a part: the scratch directory goes unless it shows a
+# failure.
+next_case() {
+  if [ "$failures" = "$case_failures" ]; then rm -rf "$dir"; else echo "kept $dir"; fi
+  case_failures=$failures
+}
+
+put_foreign_lock() { printf 'import tool\n' >"$dir/work/mail.lck"; }
+
+part_signal_edges() {
+  case_failures=$failures
+  # Making the lock: it has no name yet, and none is left.
+  if term_held_at "write */work/#*"; then
+    [ ! -e "$dir/work/mail.lck" ] || fail "making the lock: a lock was left behind"
+    cmp -s "$dir/work/mail.in" <(printf '%s' "$kEarlier") || fail "making the lock: the import file changed"
+    cmp -s "$dir/log_before" "$dir/fbb/HELDLOG.REP" || fail "making the lock: the log changed"
+  fi
+  next_case
+  # Named a moment ago: it is the run's lock already, and it goes.
+  if term_held_at "linked *mail.lck"; then
+    [ ! -e "$dir/work/mail.lck" ] || fail "named a moment ago: the lock was left behind"
+    cmp -s "$dir/work/mail.in" <(printf '%s' "$kEarlier") || fail "named a moment ago: the import file changed"
+  fi
+  next_case
+  # Removing the lock: the notice is whole, and the lock goes.
+  if term_held_at "unlink *mail.lck"; then
+    [ ! -e "$dir/work/mail.lck" ] || fail "removing the lock: it was left behind"
+    expect_messages "$dir/work/mail.in" "Earlier message,HOLD: B QQ9ZZZ > ALL: Garbage rows"
+  fi
+  next_case
+  # Removed, and another program's lock there since: that one stays.
+  if term_held_at "close */work/#*" put_foreign_lock; then
+    [ "$(cat "$dir/work/mail.lck" 2>/dev/null)" = "import tool" ] ||
+      fail "after the removal: another program's lock was touched"
+    expect_messages "$dir/work/mail.in" "Earlier message,HOLD: B QQ9ZZZ > ALL: Garbage rows"
+  fi
+  next_case
 }
 
 part_killed() {
@@ -459,7 +518,7 @@ part_dangling() {
 for part in "${parts[@]}"; do
   before=$failures
   case $part in
-    signals | killed | takeover | boundary | mend | run_lock_wait | reused_pid | foreign | \
+    signals | signal_edges | killed | takeover | boundary | mend | run_lock_wait | reused_pid | foreign | \
       finished | notice_lock | huge | dangling) "part_$part" ;;
     *) echo "unknown part $part" >&2; exit 2 ;;
   esac
