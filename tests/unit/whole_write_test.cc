@@ -157,5 +157,73 @@ TEST(WholeWriteTest, NoTextWithoutItsJournal) {
   ::close(journal);
 }
 
+// Opens f for appending as OpenAppend does, or as OpenAppendIfRegular does
+// (which keeps what it saw of the file for the whole writes).
+int OpenForAppending(TextFile& f, bool if_regular) {
+  if (!if_regular) return OpenAppend(f);
+  bool opened = false;
+  const int code = OpenAppendIfRegular(f, &opened, nullptr);
+  return code != 0 ? code : (opened ? 0 : -1);
+}
+
+// Writes `bytes` bytes of lines as one whole text, journalled at `at` of
+// journal.
+void WriteWholeText(TextFile& f, int journal, std::int64_t at, std::size_t bytes, char c) {
+  BeginWhole(f);
+  JournalWholeWrites(f, journal, at, "mail.lck");
+  const std::string line(98, c);
+  for (std::size_t n = 0; n < bytes; n += 100) ASSERT_EQ(WriteLine(f, line), 0);
+  ASSERT_EQ(EndWhole(f), 0);
+}
+
+// Each whole text on a channel starts where the last one ended, after the
+// end-of-file marks its open cut: its journal record says so, and a text
+// that fails is cut back to there, keeping the texts before it. The same
+// whichever way the channel was opened.
+TEST(WholeWriteTest, EachWholeTextStartsWhereTheLastEnded) {
+  const std::string kept = "earlier\r\n";
+  for (bool if_regular : {false, true}) {
+    SCOPED_TRACE(if_regular ? "OpenAppendIfRegular" : "OpenAppend");
+    ScratchDir dir;
+    WriteFile(dir.File("mail.in"), kept + "\x1a\x1a");
+    WriteFile(dir.File("mail.lck"), "line\n");
+    int journal = ::open(dir.File("mail.lck").c_str(), O_RDWR);
+    auto f = NewChannel(dir.File("mail.in"));
+    ASSERT_EQ(OpenForAppending(*f, if_regular), 0);
+    WriteWholeText(*f, journal, 5, 1000, 'a');
+    WriteWholeText(*f, journal, 5, 2000, 'b');
+    ASSERT_EQ(Close(*f), 0);
+    const std::string file = ReadFile(dir.File("mail.in"));
+    ASSERT_EQ(file.size(), kept.size() + 3000);
+    EXPECT_EQ(file.substr(0, kept.size()), kept);
+    const long long second = static_cast<long long>(kept.size()) + 1000;
+    EXPECT_TRUE(ReadFile(dir.File("mail.lck")) ==
+                "line\n" + Record(dir.File("mail.in"), second, second + 2000, 'w') +
+                    file.substr(static_cast<std::size_t>(second)));
+    ::close(journal);
+
+    // The second text stopped by the file-size limit: the first one stays.
+    WriteFile(dir.File("mail.in"), kept + "\x1a");
+    pid_t child = ::fork();
+    if (child == 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      auto g = NewChannel(dir.File("mail.in"));
+      if (OpenForAppending(*g, if_regular) != 0) ::_exit(100);
+      BeginWhole(*g);
+      if (WriteLine(*g, std::string(98, 'a')) != 0 || EndWhole(*g) != 0) ::_exit(101);
+      struct rlimit rl = {kept.size() + 150, kept.size() + 150};
+      ::setrlimit(RLIMIT_FSIZE, &rl);
+      BeginWhole(*g);
+      if (WriteLine(*g, std::string(98, 'b')) != 0) ::_exit(102);
+      ::_exit(EndWhole(*g));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), EFBIG);
+    EXPECT_EQ(ReadFile(dir.File("mail.in")), kept + std::string(98, 'a') + "\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace msgsieve
