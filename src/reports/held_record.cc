@@ -46,9 +46,16 @@ int WriteHeldLogRecord(TextFile& log, const HeldLogRecord& record) {
   return kIoOk;
 }
 
-int ReadHeldLogRecord(TextFile& log, ReportRow& row) {
-  for (const RecordLine& line : kLines) {
-    if (int code = ReadLine(log, row.*line.read)) return code;
+int ReadHeldLogRecord(TextFile& log, ReportRow& row, bool* whole) {
+  for (int i = 0; i < kRecordLines; ++i) {
+    // Once the log is at its end it stays there: the last line tells
+    // whether every line before it was there too.
+    if (whole != nullptr && i == kRecordLines - 1) {
+      bool at_end = false;
+      if (int code = AtEnd(log, &at_end)) return code;
+      *whole = !at_end;
+    }
+    if (int code = ReadLine(log, row.*kLines[i].read)) return code;
   }
   // A swap has two BIDs; a record without one holds the first R: line's BID
   // and the last slot's (usually empty), or, written before, the same slot
