@@ -1,5 +1,7 @@
 #include "reports/held_record.h"
 
+#include "base/read_lines.h"
+
 namespace msgsieve {
 
 namespace {
@@ -47,16 +49,14 @@ int WriteHeldLogRecord(TextFile& log, const HeldLogRecord& record) {
 }
 
 int ReadHeldLogRecord(TextFile& log, ReportRow& row, bool* whole) {
+  LineTarget targets[kRecordLines];
   for (int i = 0; i < kRecordLines; ++i) {
-    // Once the log is at its end it stays there: the last line tells
-    // whether every line before it was there too.
-    if (whole != nullptr && i == kRecordLines - 1) {
-      bool at_end = false;
-      if (int code = AtEnd(log, &at_end)) return code;
-      *whole = !at_end;
-    }
-    if (int code = ReadLine(log, row.*kLines[i].read)) return code;
+    BoundedString<20>& field = row.*kLines[i].read;
+    targets[i] = {field.chars, sizeof field.chars, &field.length};
   }
+  int present = 0;
+  if (int code = ReadLines(log, targets, kRecordLines, &present)) return code;
+  if (whole != nullptr) *whole = present == kRecordLines;
   // A swap has two BIDs; a record without one holds the first R: line's BID
   // and the last slot's (usually empty), or, written before, the same slot
   // twice. Either way the row shows no second BID, as the summary did.
