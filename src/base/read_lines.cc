@@ -14,12 +14,17 @@ namespace {
 
 // A lane of all ones as its bit: bit k for lane k of the 16.
 inline unsigned long long LaneBits(Bytes lanes) {
+#if defined(__SSE2__)
+  return static_cast<unsigned>(
+      __builtin_ia32_pmovmskb128((__attribute__((vector_size(16))) char)lanes));
+#else
   const Words w = (Words)lanes;
   // Each lane of all ones keeps its own bit of kLaneBits; the multiply adds
   // the eight bytes of a word up into its top byte, without carries.
   constexpr unsigned long long kLaneBits = 0x8040201008040201ull;
   constexpr unsigned long long kAddBytes = 0x0101010101010101ull;
   return ((w[0] & kLaneBits) * kAddBytes) >> 56 | (((w[1] & kLaneBits) * kAddBytes) >> 56) << 8;
+#endif
 }
 
 // 64 buffered bytes seen at once: where their CRs and LFs are, as bits,

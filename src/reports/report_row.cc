@@ -33,6 +33,7 @@ namespace {
 
 constexpr std::size_t kRowLength = 78;
 constexpr std::size_t kTemplateBlanks = 63;
+constexpr long kLastFieldAt = 60;  // the position of the reason tags
 
 struct Placed {
   const BoundedString<20>* text;
@@ -49,7 +50,7 @@ void FieldsInOrder(const ReportRow& row, Placed (&fields)[9]) {
   fields[5] = {&row.From, 25};
   fields[6] = {&row.Bid1, 32};
   fields[7] = {&row.Bid2, 46};
-  fields[8] = {&row.Errors, 60};
+  fields[8] = {&row.Errors, kLastFieldAt};
 }
 
 // Puts the n first bytes of field at out, which has room for 16 bytes at
@@ -89,20 +90,17 @@ RowText BuildRowText(const ReportRow& row) {
   }
   if (in_place) {
     // Fields go in from left to right, so the blanks a field's block puts
-    // after it are where the next field or the blanks between them go; the
-    // text's room past the row takes a block that starts before its end.
-    static_assert(sizeof text.chars >= kRowLength + 2, "room for a block at the row's end");
-    std::size_t length = total < kRowLength ? total : kRowLength;
+    // after it are where the next field or the blanks between them go.
+    // Every field starts inside the row (at 60 at the most, the row being
+    // 63 long at the least), and its block inside the text.
+    static_assert(kLastFieldAt <= kTemplateBlanks, "every field starts inside the row");
+    static_assert(kLastFieldAt - 1 + 16 <= sizeof text.chars, "room for the last field's block");
+    const std::size_t length = total < kRowLength ? total : kRowLength;
     std::memset(text.chars, ' ', sizeof text.chars);
     for (const Placed& f : fields) {
-      std::size_t from = static_cast<std::size_t>(f.at - 1);
-      if (from >= length) break;
-      std::size_t n = f.text->length < length - from ? f.text->length : length - from;
-      if (from + 16 <= sizeof text.chars) {
-        PutField(text.chars + from, *f.text, n);
-      } else {
-        std::memcpy(text.chars + from, f.text->chars, n);
-      }
+      const std::size_t from = static_cast<std::size_t>(f.at - 1);
+      const std::size_t room = length - from;
+      PutField(text.chars + from, *f.text, f.text->length < room ? f.text->length : room);
     }
     text.length = static_cast<unsigned char>(length);
     return text;
