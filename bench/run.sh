@@ -17,7 +17,10 @@
 #      start-up included), both lists and their totals;
 #   3. the bodies against `wc -l` of the same file;
 #   4. /REPORT at each log size against `wc -l` of the log, and its time per
-#      1,000 records (flat when it is linear);
+#      1,000 records (flat when it is linear); /REPORT at 100,000 records
+#      against its file work alone (bench/report_floor.cc: the log read, the
+#      report's bytes and their journal copy written), and that against
+#      `wc -l`;
 #   5. the peak resident memory of every row (of forked runs after the timed
 #      ones: see bench/proc_timer.cc).
 # Two commands of a row run in turns (proc_timer), RUNS timed rounds after
@@ -79,7 +82,8 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 cd "$top"
-targets=(msgsieve msgsieve_bench_gen msgsieve_proc_timer msgsieve_static_true msgsieve_no_libc_floor)
+targets=(msgsieve msgsieve_bench_gen msgsieve_proc_timer msgsieve_static_true msgsieve_no_libc_floor
+  msgsieve_report_floor)
 [ "$micro" = 1 ] && targets+=(msgsieve_micro_bench)
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target "${targets[@]}" >/dev/null
@@ -89,6 +93,7 @@ gen=$build/bench/msgsieve_bench_gen
 timer=$build/bench/msgsieve_proc_timer
 static_true=$build/bench/msgsieve_static_true
 floor=$build/bench/msgsieve_no_libc_floor
+report_floor=$build/bench/msgsieve_report_floor
 wc=$(command -v wc)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/msgsieve-bench.XXXXXX")
@@ -215,6 +220,16 @@ for n in "${records[@]}"; do
     -- "$msgsieve" /REPORT -- "$wc" -l "heldlog-$n.rep"
   report_ms[$n]=$row_a_ms
 done
+# The file work alone: reading the log, and writing a report of the same
+# size into the import file with its journal copy in the lock.
+cp heldlog-100000.rep fbb/HELDLOG.REP && rm -f mail.in mail.lck
+"$msgsieve" /REPORT >/dev/null 2>&1
+report_bytes=$(stat -c %s mail.in)
+row "/REPORT 100,000 against its file work" "$runs" "" "" \
+  "cp heldlog-100000.rep fbb/HELDLOG.REP && rm -f mail.in mail.lck floor.in" \
+  -- "$msgsieve" /REPORT -- "$report_floor" heldlog-100000.rep floor.in floor.lck "$report_bytes"
+row "its file work against wc -l" "$runs" "" "" "rm -f floor.in" \
+  -- "$report_floor" heldlog-100000.rep floor.in floor.lck "$report_bytes" -- "$wc" -l heldlog-100000.rep
 printf '\n/REPORT per 1,000 records:'
 for n in "${records[@]}"; do
   awk -v n="$n" -v ms="${report_ms[$n]}" 'BEGIN { printf " %.3f ms at %d records;", ms * 1000 / n, n }'

@@ -255,4 +255,21 @@ int MendTornWrite(int journal_fd, std::int64_t at, const char* path, bool* cut) 
   return code;
 }
 
+int AbandonWhole(TextFile& f, bool* withdrawn) {
+  *withdrawn = true;
+  if (!f.whole) return kIoOk;
+  int code = kIoOk;
+  if (f.whole_flushed > 0) {
+    // Cut only what the journal's copy shows ours; the record of the last
+    // piece written says "p", more to come, so a text that is all there is
+    // cut too.
+    *withdrawn = false;
+    if (f.journal_fd >= 0) code = MendTornWrite(f.journal_fd, f.journal_at, f.path, withdrawn);
+  }
+  f.len = 0;
+  f.line_len = 0;
+  channel::ReleaseWholeBuffer(f);
+  return code;
+}
+
 }  // namespace msgsieve

@@ -47,6 +47,14 @@ void JournalWholeWrites(TextFile& f, int fd, std::int64_t at, const char* path);
 // IoCode, noted as "cannot mend path".
 int MendTornWrite(int journal_fd, std::int64_t at, const char* path, bool* cut);
 
+// Gives up the whole text begun on f: nothing more of it is written, and
+// the channel goes on writing as it did before BeginWhole. What of the text
+// already reached the file (the pieces of a text larger than
+// kWholeBufferSize) is cut back only when the journal proves it the
+// channel's own, as MendTornWrite does. *withdrawn tells whether the file
+// now holds none of the text. Gives an IoCode.
+int AbandonWhole(TextFile& f, bool* withdrawn);
+
 }  // namespace msgsieve
 
 #endif  // MSGSIEVE_BASE_WHOLE_WRITE_H_

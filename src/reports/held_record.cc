@@ -1,5 +1,7 @@
 #include "reports/held_record.h"
 
+#include "base/read_lines.h"
+
 namespace msgsieve {
 
 namespace {
@@ -46,10 +48,15 @@ int WriteHeldLogRecord(TextFile& log, const HeldLogRecord& record) {
   return kIoOk;
 }
 
-int ReadHeldLogRecord(TextFile& log, ReportRow& row) {
-  for (const RecordLine& line : kLines) {
-    if (int code = ReadLine(log, row.*line.read)) return code;
+int ReadHeldLogRecord(TextFile& log, ReportRow& row, bool* whole) {
+  LineTarget targets[kRecordLines];
+  for (int i = 0; i < kRecordLines; ++i) {
+    BoundedString<20>& field = row.*kLines[i].read;
+    targets[i] = {field.chars, sizeof field.chars, &field.length};
   }
+  int present = 0;
+  if (int code = ReadLines(log, targets, kRecordLines, &present)) return code;
+  if (whole != nullptr) *whole = present == kRecordLines;
   // A swap has two BIDs; a record without one holds the first R: line's BID
   // and the last slot's (usually empty), or, written before, the same slot
   // twice. Either way the row shows no second BID, as the summary did.

@@ -58,8 +58,9 @@ int WriteHeldLogRecord(TextFile& log, const HeldLogRecord& record);
 // Reads the next ten lines of log into the fields of row, each cut to its
 // first 20 characters; lines missing at the end read as empty. BID #2 then
 // becomes " " (the summary row's blank) unless both BID lines hold a BID and
-// the two differ as read. Gives the IoCode of a failure.
-int ReadHeldLogRecord(TextFile& log, ReportRow& row);
+// the two differ as read. *whole, when given, tells whether all ten lines
+// were there. Gives the IoCode of a failure.
+int ReadHeldLogRecord(TextFile& log, ReportRow& row, bool* whole = nullptr);
 
 }  // namespace msgsieve
 

@@ -85,9 +85,21 @@ void WithdrawReport(ReportRun& rs) {
 // user, and started with the clock's date line.
 void MakeLog(ReportRun& rs, const ClockReading& clock);
 
-void WriteReportMessage(ReportRun& rs, const NoticeEntry& entry, const ClockReading& clock,
-                        std::string_view log_date, std::string_view log_time,
-                        const ImportLock& lock) {
+// What became of a report message.
+enum class Written {
+  kWhole,      // every record of the log in it
+  kWithdrawn,  // the log ends inside a record: none of it in the file
+  kCutShort,   // the same, but part of it could not be proved ours to cut
+               // back: it ends after the rows of the whole records
+};
+
+// Writes the report message to entry's call, its rows read from the log,
+// which stands after its start line. The row of a record cut short by the
+// log's end is never written. Without a journal the caller has judged the
+// log beforehand.
+Written WriteReportMessage(ReportRun& rs, const NoticeEntry& entry, const ClockReading& clock,
+                           std::string_view log_date, std::string_view log_time,
+                           const ImportLock& lock) {
   TextFile& out = rs.io.ReportOut;
   BeginImportMessage(out, lock, entry.To, rs.config.BbsCall, kReportSubject, kOut);
   EndRunOnError(WriteLine(out, ""), kOut);
@@ -108,11 +120,14 @@ void WriteReportMessage(ReportRun& rs, const NoticeEntry& entry, const ClockRead
 
   std::int64_t held_total = 0;
   ReportRow row;
+  bool whole = true;
   while (!LogAtEnd(rs)) {
-    EndRunOnError(ReadHeldLogRecord(rs.io.WorkFile, row), kLogRead);
+    EndRunOnError(ReadHeldLogRecord(rs.io.WorkFile, row, &whole), kLogRead);
+    if (!whole) break;
     held_total += ParseInt(row.Size).value;
     EndRunOnError(WriteLine(out, BuildRowText(row)), kOut);
   }
+  if (!whole && AbandonImportMessage(out, kOut)) return Written::kWithdrawn;
 
   EndRunOnError(
       WriteLine(out,
@@ -132,6 +147,7 @@ void WriteReportMessage(ReportRun& rs, const NoticeEntry& entry, const ClockRead
   EndRunOnError(WriteLine(out, "so I can make MSGSIEVE better. 73! de Tamo QQ0AAA"), kOut);
   EndRunOnError(WriteLine(out, ""), kOut);
   EndImportMessage(out, kOut);
+  return whole ? Written::kWhole : Written::kCutShort;
 }
 
 }  // namespace
@@ -181,17 +197,34 @@ Outcome ReportFromLog(ReportRun& rs, const ClockReading& clock, ImportLock& lock
   // ends the run with its error whatever the log holds.
   OpenImport(rs);
   const bool wanted = AnyReportRecipient(rs.config);
-  if (wanted && LogEndsInsideRecord(rs)) {
+  // A report journaled in FBB's import lock can be withdrawn when the log
+  // turns out to end inside a record, so the log is read once, as the rows
+  // are written; a report to the standard output, or without the lock,
+  // cannot be taken back and is judged by a count of the log's lines first.
+  const bool journaled = lock.held && rs.io.ReportOut.owns_fd;
+  if (wanted && !journaled && LogEndsInsideRecord(rs)) {
     WithdrawReport(rs);
     EndRunOnError(Close(log), CheckSite::kReportLogClose);
     return Outcome::kLogKept;
   }
 
+  bool first = true;
   for (int i = 0; i < rs.config.EntryCount; ++i) {
     const NoticeEntry& entry = rs.config.Entries[i];
     if (!Equal(entry.ReportKeyword, kReportKeyword)) continue;
-    WriteReportMessage(rs, entry, clock, log_date, log_time, lock);
-    RewindLog(rs);
+    if (!first) RewindLog(rs);
+    first = false;
+    const Written written = WriteReportMessage(rs, entry, clock, log_date, log_time, lock);
+    if (written != Written::kWhole) {
+      // The log stays, to be reported whole once it is mended.
+      if (written == Written::kWithdrawn) {
+        WithdrawReport(rs);
+      } else {
+        EndRunOnError(Close(rs.io.ReportOut), CheckSite::kReportImportClose);
+      }
+      EndRunOnError(Close(log), CheckSite::kReportLogClose);
+      return Outcome::kLogKept;
+    }
   }
   // (The standard output, for an empty import path, is no file of ours.)
   const WrittenFile written =

@@ -43,4 +43,11 @@ void EndImportMessage(TextFile& out, CheckSite site) {
   EndRunOnError(EndWhole(out), site);
 }
 
+bool AbandonImportMessage(TextFile& out, CheckSite site) {
+  SetImportMode(out, false);
+  bool withdrawn = false;
+  EndRunOnError(AbandonWhole(out, &withdrawn), site);
+  return withdrawn;
+}
+
 }  // namespace msgsieve

@@ -42,6 +42,13 @@ void BeginImportMessage(TextFile& out, const ImportLock& lock, std::string_view 
 // message to the file.
 void EndImportMessage(TextFile& out, CheckSite site);
 
+// Gives the message up instead: leaves import mode and writes nothing more
+// of it. What of it reached the file already is cut back when the journal
+// proves it ours (base/whole_write.h); gives true when the file holds none
+// of the message, false when part of it stays (then the message must still
+// be ended).
+bool AbandonImportMessage(TextFile& out, CheckSite site);
+
 }  // namespace msgsieve
 
 #endif  // MSGSIEVE_REPORTS_IMPORT_MESSAGE_H_

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/byte_vectors.h"
+
 namespace msgsieve {
 
 void FillReportRow(const MessageParams& p, const MessageAnalysis& a, ReportRow& row) {
@@ -31,23 +33,41 @@ namespace {
 
 constexpr std::size_t kRowLength = 78;
 constexpr std::size_t kTemplateBlanks = 63;
+constexpr long kLastFieldAt = 60;  // the position of the reason tags
 
 struct Placed {
-  std::string_view text;
+  const BoundedString<20>* text;
   long at;  // insertion position, from 1
 };
 
 // The fields in insertion order, each with its position.
 void FieldsInOrder(const ReportRow& row, Placed (&fields)[9]) {
-  fields[0] = {row.MailNr, 7 - static_cast<long>(row.MailNr.length)};
-  fields[1] = {row.Type, 8};
-  fields[2] = {row.Mark, 9};
-  fields[3] = {row.Size, 17 - static_cast<long>(row.Size.length)};
-  fields[4] = {row.To, 18};
-  fields[5] = {row.From, 25};
-  fields[6] = {row.Bid1, 32};
-  fields[7] = {row.Bid2, 46};
-  fields[8] = {row.Errors, 60};
+  fields[0] = {&row.MailNr, 7 - static_cast<long>(row.MailNr.length)};
+  fields[1] = {&row.Type, 8};
+  fields[2] = {&row.Mark, 9};
+  fields[3] = {&row.Size, 17 - static_cast<long>(row.Size.length)};
+  fields[4] = {&row.To, 18};
+  fields[5] = {&row.From, 25};
+  fields[6] = {&row.Bid1, 32};
+  fields[7] = {&row.Bid2, 46};
+  fields[8] = {&row.Errors, kLastFieldAt};
+}
+
+// Puts the n first bytes of field at out, which has room for 16 bytes at
+// least; the bytes of those 16 after the field may become blanks.
+inline void PutField(char* out, const BoundedString<20>& field, std::size_t n) {
+#if MSGSIEVE_BYTE_VECTORS
+  static_assert(sizeof field.chars >= kVectorBytes, "a field is read 16 bytes at a time");
+  if (n <= kVectorBytes) {
+    // One block: the field's bytes, blanks in the lanes past them.
+    const Bytes lane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const Bytes keep = (Bytes)(lane < static_cast<unsigned char>(n));
+    const Bytes v = (LoadBytes(field.chars) & keep) | (SplatBytes(' ') & ~keep);
+    std::memcpy(out, &v, sizeof v);
+    return;
+  }
+#endif
+  std::memcpy(out, field.chars, n);
 }
 
 }  // namespace
@@ -63,26 +83,31 @@ RowText BuildRowText(const ReportRow& row) {
   bool in_place = fields[0].at >= 1;
   std::size_t total = kTemplateBlanks;
   for (int k = 0; k < 9; ++k) {
-    total += fields[k].text.size();
-    if (k < 8 && fields[k].at + static_cast<long>(fields[k].text.size()) > fields[k + 1].at) {
+    total += fields[k].text->length;
+    if (k < 8 && fields[k].at + static_cast<long>(fields[k].text->length) > fields[k + 1].at) {
       in_place = false;
     }
   }
   if (in_place) {
-    std::size_t length = total < kRowLength ? total : kRowLength;
-    std::memset(text.chars, ' ', length);
+    // Fields go in from left to right, so the blanks a field's block puts
+    // after it are where the next field or the blanks between them go.
+    // Every field starts inside the row (at 60 at the most, the row being
+    // 63 long at the least), and its block inside the text.
+    static_assert(kLastFieldAt <= kTemplateBlanks, "every field starts inside the row");
+    static_assert(kLastFieldAt - 1 + 16 <= sizeof text.chars, "room for the last field's block");
+    const std::size_t length = total < kRowLength ? total : kRowLength;
+    std::memset(text.chars, ' ', sizeof text.chars);
     for (const Placed& f : fields) {
-      std::size_t from = static_cast<std::size_t>(f.at - 1);
-      if (from >= length) break;
-      std::size_t n = f.text.size() < length - from ? f.text.size() : length - from;
-      std::memcpy(text.chars + from, f.text.data(), n);
+      const std::size_t from = static_cast<std::size_t>(f.at - 1);
+      const std::size_t room = length - from;
+      PutField(text.chars + from, *f.text, f.text->length < room ? f.text->length : room);
     }
     text.length = static_cast<unsigned char>(length);
     return text;
   }
   // Otherwise the insertions themselves, into a text of 63 blanks.
   Assign(text, std::string_view("                                                               "));
-  for (const Placed& f : fields) Insert(f.text, text, f.at);
+  for (const Placed& f : fields) Insert(f.text->View(), text, f.at);
   Remove(text, kRowLength + 1, 100);
   return text;
 }

@@ -110,9 +110,10 @@ cases=(
   "report_log_directory|report|rm fbb/HELDLOG.REP; mkdir fbb/HELDLOG.REP|- |005 0004:0422| ||create @FBB@/HELDLOG.REP: Is a directory"
   "report_log_open    |report| |open-read */HELDLOG.REP EMFILE      |004 0004:0401| ||open @FBB@/HELDLOG.REP: Too many open files"
   "report_log_read    |report| |read */HELDLOG.REP EIO              |005 0004:0402| ||read @FBB@/HELDLOG.REP: Input/output error"
-  # The report message went to the import file whole before the failed
-  # rewind; the log stays, so its records are reported again next time.
-  "report_log_rewind  |report| |read */HELDLOG.REP EIO last         |005 0004:0402|work/mail.in||read @FBB@/HELDLOG.REP: Input/output error"
+  # The log is read once, as the rows are written: a read that fails at its
+  # end leaves the import file as it was (a report message goes whole or not
+  # at all), and the log stays, so its records are reported next time.
+  "report_log_read_end|report| |read */HELDLOG.REP EIO last         |005 0004:0402| ||read @FBB@/HELDLOG.REP: Input/output error"
   "report_log_erase   |report| |unlink */HELDLOG.REP EBUSY          |016 0004:0421|work/mail.in||erase @FBB@/HELDLOG.REP: Device or resource busy"
   "report_log_create  |report| |open-creat */HELDLOG.REP ENOSPC     |101 0004:0422|work/mail.in|fbb/HELDLOG.REP|create @FBB@/HELDLOG.REP: No space left on device"
   "report_log_restart |report| |write */HELDLOG.REP ENOSPC          |101 0004:0423|work/mail.in|empty:fbb/HELDLOG.REP|write to @FBB@/HELDLOG.REP: No space left on device"

@@ -296,6 +296,28 @@ TEST(HeldReportTest, LogCutInsideARecordWritesNoReport) {
   }
 }
 
+// A log too large for one write, cut inside its last record: the report
+// went to the import file in pieces before the cut was seen, and is taken
+// back, proved ours by the journal in FBB's import lock; the import file
+// keeps its exact content, the 26 that opening it cut included.
+TEST(HeldReportTest, ALargeReportOfALogCutInsideARecordIsTakenBack) {
+  std::vector<std::vector<std::string>> records(3000, kRecord1);
+  const std::vector<std::string> part(kRecord2.begin(), kRecord2.begin() + 9);
+  const std::string log = Log(kFilterStart, records) + CrLf(part);
+  ScratchDir dir;
+  WriteFile(dir.File("HELDLOG.REP"), log);
+  const std::string import = "SP ALL < QQ9BBS\r\nold\r\n/EX\r\n\x1a";
+  WriteFile(dir.File("mail.in"), import);
+  auto rs = ReportRun(dir, {{"QQ2YYY", "REPORT"}});
+  ::testing::internal::CaptureStderr();
+  RunHeldReport(rs->config, rs->io);
+  const std::string warning = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(warning.find("ends inside a record"), std::string::npos) << warning;
+  EXPECT_TRUE(ReadFile(dir.File("mail.in")) == import);
+  EXPECT_TRUE(ReadFile(dir.File("HELDLOG.REP")) == log);
+  EXPECT_FALSE(Exists(dir.File("mail.lck")));
+}
+
 // A log that holds nothing, not even its start line (0 bytes, or only bytes
 // 26), counts as missing: it is made again with the run's date line, and
 // nothing is reported.

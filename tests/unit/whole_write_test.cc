@@ -225,5 +225,55 @@ TEST(WholeWriteTest, EachWholeTextStartsWhereTheLastEnded) {
   }
 }
 
+// An abandoned whole text leaves the file as it was: nothing of a small one
+// reached it, and the pieces of a large one are cut back, proved ours by the
+// journal. A byte another writer appended after a piece keeps them all, and
+// the channel then writes on after them.
+TEST(WholeWriteTest, AnAbandonedWholeTextIsWithdrawnWhereTheJournalProvesIt) {
+  struct {
+    const char* what;
+    std::size_t bytes;
+    bool foreign;
+    bool withdrawn;
+  } const cases[] = {
+      {"in the buffer only", 1000, false, true},
+      {"in pieces", 3 * kWholeBufferSize, false, true},
+      {"in pieces, another writer after them", 3 * kWholeBufferSize, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    const std::string old = "earlier\r\n";
+    WriteFile(dir.File("mail.in"), old);
+    WriteFile(dir.File("mail.lck"), "line\n");
+    int journal = ::open(dir.File("mail.lck").c_str(), O_RDWR);
+    auto f = NewChannel(dir.File("mail.in"));
+    ASSERT_EQ(OpenAppend(*f), 0);
+    BeginWhole(*f);
+    JournalWholeWrites(*f, journal, 5, "mail.lck");
+    const std::string line(98, 'z');
+    for (std::size_t n = 0; n < c.bytes; n += 100) ASSERT_EQ(WriteLine(*f, line), 0);
+    const std::size_t reached = ReadFile(dir.File("mail.in")).size() - old.size();
+    EXPECT_EQ(reached > 0, c.bytes > kWholeBufferSize);
+    if (c.foreign) {
+      int other = ::open(dir.File("mail.in").c_str(), O_WRONLY | O_APPEND);
+      ASSERT_EQ(::write(other, "x", 1), 1);
+      ::close(other);
+    }
+    bool withdrawn = !c.withdrawn;
+    EXPECT_EQ(AbandonWhole(*f, &withdrawn), 0);
+    EXPECT_EQ(withdrawn, c.withdrawn);
+    ASSERT_EQ(WriteLine(*f, "after"), 0);
+    ASSERT_EQ(Close(*f), 0);
+    const std::string text = ReadFile(dir.File("mail.in"));
+    if (c.withdrawn) {
+      EXPECT_EQ(text, old + "after\r\n");
+    } else {
+      EXPECT_EQ(text.size(), old.size() + reached + 1 + 7);
+    }
+    ::close(journal);
+  }
+}
+
 }  // namespace
 }  // namespace msgsieve
