@@ -265,6 +265,7 @@ int AbandonWhole(TextFile& f, bool* withdrawn) {
     // cut too.
     *withdrawn = false;
     if (f.journal_fd >= 0) code = MendTornWrite(f.journal_fd, f.journal_at, f.path, withdrawn);
+    f.known_size = -1;  // cut back or not, the next write looks at the file again
   }
   f.len = 0;
   f.line_len = 0;
