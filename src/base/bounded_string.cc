@@ -19,7 +19,7 @@ Text255 Copy(std::string_view s, long index, long count) {
   if (static_cast<std::size_t>(index) > s.size()) return r;
   std::size_t available = s.size() - static_cast<std::size_t>(index) + 1;
   std::size_t n = static_cast<std::size_t>(count) < available ? count : available;
-  Assign(r, s.substr(index - 1, n));
+  Assign(r, std::string_view(s.data() + index - 1, n));
   return r;
 }
 

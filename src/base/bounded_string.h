@@ -116,6 +116,12 @@ inline bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
+// The characters of s from index pos (counted from 0) on, as s.substr(pos),
+// and none when pos is past the end (where substr would throw).
+inline std::string_view Tail(std::string_view s, std::size_t pos) {
+  return pos < s.size() ? std::string_view(s.data() + pos, s.size() - pos) : std::string_view();
+}
+
 inline std::string_view SkipBlanks(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   return s;

@@ -29,7 +29,7 @@ std::size_t EscapeImportBytes(std::string_view line, std::size_t count, std::siz
   }
   std::size_t n = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    if (fill == 0 && line[i] == '/' && IsImportCommand(line.substr(i))) {
+    if (fill == 0 && line[i] == '/' && IsImportCommand(Tail(line, i))) {
       out[n++] = ' ';
       fill = 1;
     }

@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "base/console.h"
+#include "base/format_buffer.h"
 #include "base/stderr_line.h"
 #include "base/stderr_write.h"
 
@@ -20,8 +20,15 @@ static_assert(kRunTimeErrorLineSize >= 30 + 11 + 1, "the longest line and its NU
 
 int FormatRunTimeError(int code, CheckSite site, char* out) {
   unsigned s = static_cast<unsigned>(site);
-  return std::snprintf(out, kRunTimeErrorLineSize, "Runtime error %03d at %04X:%04X.\r\n", code,
-                       s >> 16, s & 0xFFFF);
+  FormatBuffer b = StartFormat(out, kRunTimeErrorLineSize);
+  PutText(b, "Runtime error ");
+  PutDecimal(b, code, 3);
+  PutText(b, " at ");
+  PutHex(b, s >> 16, 4);
+  PutText(b, ":");
+  PutHex(b, s & 0xFFFF, 4);
+  PutText(b, ".\r\n");
+  return EndFormat(b);
 }
 
 namespace {
@@ -204,8 +211,9 @@ int NoteFailure(int code, IoVerb verb, const char* path, const char* reason) {
   noted.code = code;
   noted.verb = verb;
   noted.error_number = mapped_code == code ? mapped_errno : 0;
-  std::snprintf(noted.reason, sizeof noted.reason, "%s",
-                reason != nullptr ? reason : CodeMeaning(code));
+  FormatBuffer b = StartFormat(noted.reason, sizeof noted.reason);
+  PutText(b, reason != nullptr ? reason : CodeMeaning(code));
+  EndFormat(b);
   std::size_t n = path != nullptr ? std::strlen(path) : 0;
   if (n >= sizeof noted.path) n = sizeof noted.path - 1;
   if (n > 0) std::memcpy(noted.path, path, n);
@@ -220,18 +228,23 @@ int FormatDiagnostic(int code, char* out, int size) {
   const char* reason = known && noted.error_number != 0 ? std::strerror(noted.error_number)
                        : known                          ? noted.reason
                                                         : CodeMeaning(code);
-  int n;
+  FormatBuffer b = StartFormat(out, static_cast<std::size_t>(size));
+  PutText(b, "msgsieve: ");
   if (known && noted.verb != IoVerb::kNone) {
     // The path comes from outside: escaped, so that the line stays one line.
     static char path[kMaxPath * 4];
-    EscapeField(noted.path, path, sizeof path);
-    n = std::snprintf(out, static_cast<std::size_t>(size),
-                      "msgsieve: cannot %s %s: %s (run-time error %03d)\n", VerbText(noted.verb),
-                      path, reason, code);
-  } else {
-    n = std::snprintf(out, static_cast<std::size_t>(size), "msgsieve: %s (run-time error %03d)\n",
-                      reason, code);
+    const std::size_t path_len = EscapeField(noted.path, path, sizeof path);
+    PutText(b, "cannot ");
+    PutText(b, VerbText(noted.verb));
+    PutText(b, " ");
+    PutText(b, std::string_view(path, path_len));
+    PutText(b, ": ");
   }
+  PutText(b, reason);
+  PutText(b, " (run-time error ");
+  PutDecimal(b, code, 3);
+  PutText(b, ")\n");
+  int n = EndFormat(b);
   if (n >= size) {  // cut: still one line
     n = size - 1;
     out[n - 1] = '\n';

@@ -23,7 +23,7 @@ inline constexpr std::size_t kStderrLineSize = 8192;
 
 struct StderrLine {
   std::size_t length = 0;
-  char text[kStderrLineSize];
+  char text[kStderrLineSize] = {};
 };
 
 // Starts the line with "msgsieve: ".

@@ -75,8 +75,12 @@ inline constexpr std::size_t kWholeBufferSize = 128 * 1024;
 enum class ChannelState : std::uint8_t { kClosed, kReading, kWriting };
 
 struct TextFile {
-  char path[kMaxPath] = {};  // the native path opened
-  bool standard = false;     // bound to the empty name: stdin / stdout
+  // The native path opened, set by Bind. The constructor leaves it as it
+  // is (a run's channels are static, so all zero): zeroing it would touch
+  // two pages of every channel at start-up, also of the channels a run
+  // never opens.
+  char path[kMaxPath];
+  bool standard = false;  // bound to the empty name: stdin / stdout
   bool path_too_long = false;
   bool owns_fd = false;
   ChannelState state = ChannelState::kClosed;

@@ -8,10 +8,10 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "base/channel_internal.h"
+#include "base/format_buffer.h"
 #include "base/io_error.h"
 
 namespace msgsieve {
@@ -73,17 +73,35 @@ struct JournalRecord {
   bool whole = false;
 };
 
+// "%020llu %020llu %020lld %020lld %c\n"
 int FormatRecord(const JournalRecord& r, char* out) {
-  return std::snprintf(out, kJournalRecordSize + 1, "%020llu %020llu %020lld %020lld %c\n",
-                       r.device, r.inode, r.start, r.end, r.whole ? 'w' : 'p');
+  FormatBuffer b = StartFormat(out, kJournalRecordSize + 1);
+  PutUnsigned(b, r.device, 20);
+  PutText(b, " ");
+  PutUnsigned(b, r.inode, 20);
+  PutText(b, " ");
+  PutDecimal(b, r.start, 20);
+  PutText(b, " ");
+  PutDecimal(b, r.end, 20);
+  PutText(b, r.whole ? " w\n" : " p\n");
+  return EndFormat(b);
 }
 
+// "%20llu %20llu %20lld %20lld %c%c", all six read.
 bool ParseRecord(const char* text, JournalRecord* r) {
-  char mark = 0, lf = 0;
-  if (std::sscanf(text, "%20llu %20llu %20lld %20lld %c%c", &r->device, &r->inode, &r->start,
-                  &r->end, &mark, &lf) != 6) {
+  std::uint64_t device = 0, inode = 0;
+  std::int64_t start = 0, end = 0;
+  if (!ScanUnsigned(&text, 20, &device) || !ScanUnsigned(&text, 20, &inode) ||
+      !ScanSigned(&text, 20, &start) || !ScanSigned(&text, 20, &end)) {
     return false;
   }
+  r->device = device;
+  r->inode = inode;
+  r->start = start;
+  r->end = end;
+  SkipWhiteSpace(&text);
+  if (text[0] == '\0' || text[1] == '\0') return false;
+  const char mark = text[0], lf = text[1];
   r->whole = mark == 'w';
   return (mark == 'w' || mark == 'p') && lf == '\n' && r->start >= 0 && r->end >= r->start;
 }

@@ -274,7 +274,7 @@ void CheckReportSettings(const CheckFacts& f, Problems& p) {
   Say(p, r.file.View());
 }
 
-const CheckRow kCheckTable[] = {
+constinit const CheckRow kCheckTable[] = {
     {"directory", CheckDirectory},
     {"config file", CheckConfigFile},
     {"BBS call", CheckBbsCall},

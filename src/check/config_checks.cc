@@ -232,7 +232,7 @@ void CheckImportPath(const CheckFacts& f, Problems& p) {
     SayFix(p);
     Say(p, "give the path of FBB's import file, normally mail.in");
   } else if (!im.file_exists && im.has_other_case) {
-    const std::string_view name = path.substr(path.rfind('/') + 1);
+    const std::string_view name = Tail(path, path.rfind('/') + 1);
     Begin(p);
     Say(p, "the import file ");
     Say(p, path);

@@ -7,10 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "base/format_buffer.h"
 #include "base/lf_lines.h"
 #include "check/check_rules.h"
 #include "check/gather_facts.h"
@@ -177,9 +177,11 @@ void GatherFilter(const char* fdir, CheckFacts& f) {
   std::string_view dir(fdir);
   while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
   char joined[kMaxPath];
-  const int len =
-      std::snprintf(joined, sizeof joined, "%.*s/%.*s", static_cast<int>(dir.size()), dir.data(),
-                    static_cast<int>(kFilterName.size()), kFilterName.data());
+  FormatBuffer b = StartFormat(joined, sizeof joined);
+  PutText(b, dir);
+  PutText(b, "/");
+  PutText(b, kFilterName);
+  const int len = EndFormat(b);
   SetPath(m.path, std::string_view(joined, len > 0 ? static_cast<std::size_t>(len) : 0));
   SetPath(m.dir, f.builtin_dir.View());
   struct stat st;
@@ -222,8 +224,11 @@ void GatherFbbUsers(const char* data_dir, CheckFacts& f) {
   u = FbbUsersFacts{};
   if (data_dir == nullptr) return;
   char joined[kMaxPath];
-  const int len = std::snprintf(joined, sizeof joined, "%s/%.*s", data_dir,
-                                static_cast<int>(kFbbUsersName.size()), kFbbUsersName.data());
+  FormatBuffer b = StartFormat(joined, sizeof joined);
+  PutText(b, data_dir);
+  PutText(b, "/");
+  PutText(b, kFbbUsersName);
+  const int len = EndFormat(b);
   SetPath(u.file, std::string_view(joined, len > 0 ? static_cast<std::size_t>(len) : 0));
   const int fd = ::open(u.file.text, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {

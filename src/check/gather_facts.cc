@@ -119,7 +119,7 @@ void GatherImport(CheckFacts& f) {
   im.file_exists = StatPath(whole.text, &st);
   im.file_is_directory = im.file_exists && S_ISDIR(st.st_mode);
   if (!im.file_exists) {
-    im.has_other_case = FindOtherCase(im.dir.text, path.substr(slash + 1), im.other_case);
+    im.has_other_case = FindOtherCase(im.dir.text, Tail(path, slash + 1), im.other_case);
   }
 }
 

@@ -84,7 +84,7 @@ void TakeSettingsLine(SettingsReader& r, std::string_view line, Settings& s) {
     return;
   }
   const std::string_view name = TrimBlanks(line.substr(0, eq));
-  const std::string_view value = TrimBlanks(line.substr(eq + 1));
+  const std::string_view value = TrimBlanks(Tail(line, eq + 1));
   if (EqualIgnoringCase(name, kTextName)) {
     if (EqualIgnoringCase(value, kCp437Value)) {
       s.text = TextSetting::kCp437;

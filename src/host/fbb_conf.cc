@@ -157,7 +157,7 @@ bool FbbConfKeyLine(std::string_view line, std::string_view key, std::string_vie
     if (ToUpper(start[i]) != ToUpper(key[i])) return false;
   }
   std::size_t eq = line.find('=');
-  *value = eq == std::string_view::npos ? std::string_view() : SkipBlanks(line.substr(eq + 1));
+  *value = eq == std::string_view::npos ? std::string_view() : SkipBlanks(Tail(line, eq + 1));
   return true;
 }
 

@@ -47,7 +47,7 @@ namespace {
 std::string_view UpperFileName(std::string_view dos_name, char* upper) {
   dos_name = CutToDosName(dos_name);
   std::size_t slash = dos_name.find_last_of('\\');
-  std::string_view file = slash == std::string_view::npos ? dos_name : dos_name.substr(slash + 1);
+  std::string_view file = slash == std::string_view::npos ? dos_name : Tail(dos_name, slash + 1);
   for (std::size_t i = 0; i < file.size(); ++i) upper[i] = ToUpper(file[i]);
   return std::string_view(upper, file.size());
 }

@@ -36,8 +36,7 @@ bool MatchFrom(char* prefix, std::size_t prefix_len, std::string_view rest) {
   if (rest.empty()) return false;  // a path that ends in "/" names a directory
   std::size_t slash = rest.find('/');
   std::string_view component = rest.substr(0, slash);
-  std::string_view after =
-      slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+  std::string_view after = slash == std::string_view::npos ? std::string_view() : Tail(rest, slash);
   bool last = after.empty();
 
   if (!HasWildcard(component)) {

@@ -9,10 +9,10 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "base/dos_files.h"
+#include "base/format_buffer.h"
 #include "base/io_error.h"
 #include "base/whole_write.h"
 
@@ -103,7 +103,11 @@ int LockRuns(int wait_seconds, int* fd_out) {
       ::close(fd);
       fd = -1;
       char reason[64];
-      std::snprintf(reason, sizeof reason, "another run held it for %d s", wait_seconds);
+      FormatBuffer b = StartFormat(reason, sizeof reason);
+      PutText(b, "another run held it for ");
+      PutDecimal(b, wait_seconds);
+      PutText(b, " s");
+      EndFormat(b);
       code = NoteFailure(kSharingViolation, IoVerb::kLock, dir, reason);
       break;
     }
@@ -198,8 +202,10 @@ int LookAtLock(const char* path, std::string_view import_path, LockState* state)
 // signals waiting until it is registered.
 int MakeLockFile(const char* path, std::size_t* line_size) {
   char id[48];
-  int n = std::snprintf(id, sizeof id, "%ld%.*s", static_cast<long>(::getpid()),
-                        static_cast<int>(kLockMarker.size()), kLockMarker.data());
+  FormatBuffer b = StartFormat(id, sizeof id);
+  PutDecimal(b, ::getpid());
+  PutText(b, kLockMarker);
+  int n = EndFormat(b);
   *line_size = static_cast<std::size_t>(n);
   char dir[kMaxPath];
   const char* slash = std::strrchr(path, '/');
@@ -214,7 +220,10 @@ int MakeLockFile(const char* path, std::size_t* line_size) {
   int fd = ::open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
   if (fd >= 0) {
     char self[48];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    FormatBuffer fd_path = StartFormat(self, sizeof self);
+    PutText(fd_path, "/proc/self/fd/");
+    PutDecimal(fd_path, fd);
+    EndFormat(fd_path);
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::write(fd, id, static_cast<std::size_t>(n)) == n &&
         RegisterLockFile(fd, path)) {
       if (::linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) return fd;
@@ -313,7 +322,11 @@ int TakeImportLock(std::string_view import_path, int wait_seconds, ImportLock& l
     if (int code = LookAtLock(lock.path, import_path, &state)) return code;
     if (SecondsSince(start) >= wait_seconds) {
       char reason[64];
-      std::snprintf(reason, sizeof reason, "held by another program for %d s", wait_seconds);
+      FormatBuffer b = StartFormat(reason, sizeof reason);
+      PutText(b, "held by another program for ");
+      PutDecimal(b, wait_seconds);
+      PutText(b, " s");
+      EndFormat(b);
       return NoteFailure(kSharingViolation, IoVerb::kLock, lock.path, reason);
     }
     // A lock just removed is tried for again at once; any other lock is
