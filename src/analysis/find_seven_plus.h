@@ -40,9 +40,10 @@ constexpr std::size_t MarkerWindowEnd(std::size_t n, std::size_t text_end, bool 
   return at_eof_mark || n < kLongestMarker ? text_end : n - (kLongestMarker - 1);
 }
 
-// The first start in w[0, m) of a window of n bytes where a marker line
+// The first start in w[from, m) of a window of n bytes where a marker line
 // begins, or m.
-std::size_t FindMarker(const char* w, std::size_t n, std::size_t m, const MarkerSearch& search);
+std::size_t FindMarker(const char* w, std::size_t n, std::size_t from, std::size_t m,
+                       const MarkerSearch& search);
 
 // Moves the search past w[0, m).
 void PassMarkerWindow(MarkerSearch& search, const char* w, std::size_t m);
