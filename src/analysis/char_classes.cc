@@ -67,13 +67,11 @@ namespace {
 
 // The loop below is written once for 16- and 32-byte vectors: U is the
 // vector of unsigned bytes, S that of signed ones. Its helpers are always
-// inlined, so a 32-byte vector never crosses a call: GCC's note that such a
+// inlined, so a 32-byte vector never crosses a call: the compilers' note that such a
 // call would pass it differently without AVX does not apply (GCC gives it
-// where it instantiates the templates, at the end of the file).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
+// where it instantiates the templates, at the end of the file, so it is
+// off for the whole file).
 #pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 
 template <class U>
 MSGSIEVE_ALWAYS_INLINE U Load(const unsigned char* p) {
