@@ -144,47 +144,61 @@ struct GroupsEnd {
   GroupStop why;
 };
 
-// Groups of four vectors; a lane takes four counts a group and wraps after
-// 255, so the counters are flushed every 63 groups.
-constexpr std::size_t kGroupsPerFlush = 63;
+// The vectors of a group, tested together for a 26 and a marker start: two
+// of 16 bytes leave SSE2's 16 registers room for the class counters and
+// their constants; four of 32 bytes measured faster with AVX2.
+template <class U>
+constexpr std::size_t kVectorsPerGroup = sizeof(U) == 16 ? 2 : 4;
+// A lane takes kVectorsPerGroup counts a group and wraps after 255, so the
+// counters are flushed before.
+template <class U>
+constexpr std::size_t kGroupsPerFlush = 255 / kVectorsPerGroup<U>;
+
+// True when " go_", which both markers begin with, begins in p[0, n) (the
+// bytes up to n + 3 are read).
+MSGSIEVE_ALWAYS_INLINE bool HoldsCommonStart(const unsigned char* p, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k) {
+    if (p[k] == ' ' && std::memcmp(p + k, " go_", 4) == 0) return true;
+  }
+  return false;
+}
 
 // Counts the groups of p[i, stop), up to the first that holds a 26 (with
-// kEnd) or a blank with an underscore three bytes after it (with kMarker;
-// the bytes up to stop + 3 are read). Returns where it stopped and why;
-// the group it stopped at is not counted.
+// kEnd) or where " go_" begins (with kMarker; the bytes up to stop + 3 are
+// read). Returns where it stopped and why; the group it stopped at is not
+// counted.
 template <class U, class S, bool kEnd, bool kMarker>
 MSGSIEVE_ALWAYS_INLINE GroupsEnd CountGroups(const unsigned char* p, std::size_t i,
                                              std::size_t stop, ClassCounts& counts) {
-  constexpr std::size_t kW = sizeof(U), kGroup = 4 * kW;
+  constexpr std::size_t kW = sizeof(U), kVectors = kVectorsPerGroup<U>, kGroup = kVectors * kW;
   GroupStop why = GroupStop::kRoom;
   while (why == GroupStop::kRoom && i + kGroup <= stop) {
     LaneCounts<U> lanes;
     std::size_t groups = 0;
-    for (; groups < kGroupsPerFlush && i + kGroup <= stop; ++groups, i += kGroup) {
-      const U v0 = Load<U>(p + i), v1 = Load<U>(p + i + kW);
-      const U v2 = Load<U>(p + i + 2 * kW), v3 = Load<U>(p + i + 3 * kW);
+    for (; groups < kGroupsPerFlush<U> && i + kGroup <= stop; ++groups, i += kGroup) {
       if (kEnd || kMarker) {
         U eof{}, start{};
-        if (kEnd) {
-          const U e = Splat<U>(kEndMark);
-          eof = (U)(v0 == e) | (U)(v1 == e) | (U)(v2 == e) | (U)(v3 == e);
-        }
-        if (kMarker) {
-          const U blank = Splat<U>(' '), underscore = Splat<U>('_');
-          for (std::size_t k = 0; k < 4; ++k) {
-            const U at = Load<U>(p + i + k * kW), after = Load<U>(p + i + k * kW + 3);
-            start |= (U)(at == blank) & (U)(after == underscore);
+        for (std::size_t k = 0; k < kVectors; ++k) {
+          const U v = Load<U>(p + i + k * kW);
+          if (kEnd) eof |= (U)(v == Splat<U>(kEndMark));
+          // A blank with an underscore three bytes after it: rare in text
+          // and in random bytes alike, and checked in full where it stands.
+          if (kMarker) {
+            start |= (U)(v == Splat<U>(' ')) & (U)(Load<U>(p + i + k * kW + 3) == Splat<U>('_'));
           }
         }
         if (Any(eof | start)) {
-          why = kEnd && Any(eof) ? GroupStop::kEndMark : GroupStop::kMarkerStart;
-          break;
+          if (kEnd && Any(eof)) {
+            why = GroupStop::kEndMark;
+            break;
+          }
+          if (HoldsCommonStart(p + i, kGroup)) {
+            why = GroupStop::kMarkerStart;
+            break;
+          }
         }
       }
-      Tally<U, S>(v0, lanes);
-      Tally<U, S>(v1, lanes);
-      Tally<U, S>(v2, lanes);
-      Tally<U, S>(v3, lanes);
+      for (std::size_t k = 0; k < kVectors; ++k) Tally<U, S>(Load<U>(p + i + k * kW), lanes);
     }
     const std::uint64_t bytes = groups * kGroup;
     const std::uint64_t cr = SumLanes(lanes.cr), lf = SumLanes(lanes.lf);
