@@ -110,29 +110,39 @@ MSGSIEVE_ALWAYS_INLINE std::uint64_t SumLanes(U v) {
   return s;
 }
 
-// All ones in the lanes whose code lies outside [lo, hi], else zero: the
-// range is moved to the bottom of the signed bytes, so that one signed
-// comparison tests it (hi - lo below 255). The comparison leaves its result
-// where the moved bytes were, which saves a register copy on SSE2.
+// The range tests move [lo, hi] to the bottom of the signed bytes, so that
+// one signed comparison tests it (hi - lo below 255). With SSE2 a lane
+// counter counts the codes outside a range (the comparison then leaves its
+// result where the moved bytes were, which saves a register copy); with
+// AVX2 it counts those inside (GCC makes the comparison for "outside" two
+// instructions there).
+template <class U>
+constexpr bool kCountOutside = sizeof(U) == 16;
+
+// All ones in the lanes whose code lies in [lo, hi] (outside it where
+// kCountOutside), else zero.
 template <class U, class S>
-MSGSIEVE_ALWAYS_INLINE U Outside(U v, unsigned char lo, unsigned char hi) {
+MSGSIEVE_ALWAYS_INLINE U RangeTest(U v, unsigned char lo, unsigned char hi) {
   S moved = (S)(v + Splat<U>(static_cast<unsigned char>(0x80 - lo)));
-  return (U)(moved > (S)Splat<U>(static_cast<unsigned char>(hi - lo - 128)));
+  if (kCountOutside<U>) return (U)(moved > (S)Splat<U>(static_cast<unsigned char>(hi - lo - 128)));
+  return (U)((S)Splat<U>(static_cast<unsigned char>(hi - lo - 127)) > moved);
 }
 
 // Lane counters of the classes, each lane a count of the bytes of its
 // position: ordinary and box-drawing codes together are 0x20 to 0x7E and
-// 0xAE to 0xDF, garbage is what is neither these nor CR nor LF.
+// 0xAE to 0xDF, garbage is what is neither these nor CR nor LF. The first
+// two count what RangeTest gives.
 template <class U>
 struct LaneCounts {
-  U not_ordinary_or_box{}, not_box{}, cr{}, lf{};
+  U ordinary_or_box{}, box{}, cr{}, lf{};
 };
 
 template <class U, class S>
 MSGSIEVE_ALWAYS_INLINE void Tally(U v, LaneCounts<U>& c) {
   // Comparisons give all-ones lanes; subtracting them counts one.
-  c.not_ordinary_or_box -= Outside<U, S>(v, 0x20, 0x7E) & Outside<U, S>(v, 0xAE, 0xDF);
-  c.not_box -= Outside<U, S>(v, 0xB3, 0xDE);
+  const U low = RangeTest<U, S>(v, 0x20, 0x7E), high = RangeTest<U, S>(v, 0xAE, 0xDF);
+  c.ordinary_or_box -= kCountOutside<U> ? low & high : low | high;
+  c.box -= RangeTest<U, S>(v, 0xB3, 0xDE);
   c.cr -= (U)(v == Splat<U>(0x0D));
   c.lf -= (U)(v == Splat<U>(0x0A));
 }
@@ -202,10 +212,15 @@ MSGSIEVE_ALWAYS_INLINE GroupsEnd CountGroups(const unsigned char* p, std::size_t
     }
     const std::uint64_t bytes = groups * kGroup;
     const std::uint64_t cr = SumLanes(lanes.cr), lf = SumLanes(lanes.lf);
-    counts.box += bytes - SumLanes(lanes.not_box);
+    std::uint64_t ordinary_or_box = SumLanes(lanes.ordinary_or_box), box = SumLanes(lanes.box);
+    if (kCountOutside<U>) {
+      ordinary_or_box = bytes - ordinary_or_box;
+      box = bytes - box;
+    }
+    counts.box += box;
     counts.cr += cr;
     counts.lf += lf;
-    counts.garbage += SumLanes(lanes.not_ordinary_or_box) - cr - lf;
+    counts.garbage += bytes - ordinary_or_box - cr - lf;
   }
   return {i, why};
 }
