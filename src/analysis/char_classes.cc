@@ -165,8 +165,8 @@ template <class U>
 constexpr std::size_t kGroupsPerFlush = 255 / kVectorsPerGroup<U>;
 
 // True when " go_", which both markers begin with, begins in p[0, n) (the
-// bytes up to n + 3 are read).
-MSGSIEVE_ALWAYS_INLINE bool HoldsCommonStart(const unsigned char* p, std::size_t n) {
+// bytes up to n + 3 are read). Seldom called: kept out of the loops.
+__attribute__((noinline)) bool HoldsCommonStart(const unsigned char* p, std::size_t n) {
   for (std::size_t k = 0; k < n; ++k) {
     if (p[k] == ' ' && std::memcmp(p + k, " go_", 4) == 0) return true;
   }
