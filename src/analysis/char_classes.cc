@@ -67,10 +67,10 @@ namespace {
 
 // The loop below is written once for 16- and 32-byte vectors: U is the
 // vector of unsigned bytes, S that of signed ones. Its helpers are always
-// inlined, so a 32-byte vector never crosses a call: the compilers' note that such a
-// call would pass it differently without AVX does not apply (GCC gives it
-// where it instantiates the templates, at the end of the file, so it is
-// off for the whole file).
+// inlined, so a 32-byte vector never crosses a call, and the compilers'
+// note that such a call would pass it differently without AVX does not
+// apply (GCC gives it where it instantiates the templates, at the end of
+// the file, so it is off for the whole file).
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 template <class U>
@@ -87,6 +87,7 @@ MSGSIEVE_ALWAYS_INLINE U Splat(unsigned char c) {
   return v;
 }
 
+// True when a lane of v is not zero.
 template <class U>
 MSGSIEVE_ALWAYS_INLINE bool Any(U v) {
   std::uint64_t w[sizeof v / 8];

@@ -3,7 +3,8 @@
 // first 26.
 //
 // The search works on windows of the read buffer, so that the body pass
-// (analysis/count_body_chars.h) runs it in the same loop as its counts; a
+// (analysis/count_body_chars.h) runs it in the same loop as its counts,
+// from where the block scan (analysis/char_classes.h) saw " go_" begin; a
 // start of a line is decided in a window when a whole marker's length of
 // bytes follows it there, or when the text ends in the window.
 #ifndef MSGSIEVE_ANALYSIS_FIND_SEVEN_PLUS_H_
