@@ -144,6 +144,43 @@ BENCHMARK(BM_CountClassesPlain_Text);
 BENCHMARK(BM_CountClasses_Binary);
 BENCHMARK(BM_CountClassesPlain_Binary);
 
+// The body pass's block scan with the marker search on, over read-buffer
+// sized blocks, each holding back a marker's length as the pass does.
+template <int kWidth>
+void ScanOver(benchmark::State& state, const std::string& data) {
+  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+  const ScanWidth width = kWidth == 2 ? BestScanWidth() : ScanWidth::kNarrow;
+  constexpr std::size_t kBlock = 64 * 1024;
+  for (auto _ : state) {
+    ClassCounts counts;
+    for (std::size_t at = 0; at + kBlock <= data.size(); at += kBlock - 8) {
+      const BlockScan b = kWidth == 0 ? ScanBlockPlain(p + at, kBlock, kBlock - 8, true, counts)
+                                      : ScanBlock(p + at, kBlock, kBlock - 8, true, counts, width);
+      benchmark::DoNotOptimize(b);
+    }
+    benchmark::DoNotOptimize(counts);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+
+// 0: memchr and the table; 1: 16-byte vectors; 2: the widest this machine has.
+template <int kWidth>
+void BM_ScanBlock_Text(benchmark::State& state) {
+  static const std::string data = TextOf(kCountSize, 70);
+  ScanOver<kWidth>(state, data);
+}
+template <int kWidth>
+void BM_ScanBlock_Binary(benchmark::State& state) {
+  static const std::string data = BinaryOf(kCountSize);
+  ScanOver<kWidth>(state, data);
+}
+BENCHMARK_TEMPLATE(BM_ScanBlock_Text, 0);
+BENCHMARK_TEMPLATE(BM_ScanBlock_Text, 1);
+BENCHMARK_TEMPLATE(BM_ScanBlock_Text, 2);
+BENCHMARK_TEMPLATE(BM_ScanBlock_Binary, 0);
+BENCHMARK_TEMPLATE(BM_ScanBlock_Binary, 1);
+BENCHMARK_TEMPLATE(BM_ScanBlock_Binary, 2);
+
 // One row of the held-mail report, fields as a log record gives them.
 void BM_BuildRowText(benchmark::State& state) {
   ReportRow row;

@@ -12,6 +12,9 @@ namespace msgsieve {
 
 namespace {
 
+// The body length from which the pass asks for the widest vectors.
+constexpr std::int64_t kWideScanFrom = 1 << 20;
+
 // Length of the run of "t" that ends p[0, n), joined to the run before it
 // when all of p[0, n) is "t".
 std::int64_t TrailingTs(const unsigned char* p, std::size_t n, std::int64_t run_before) {
@@ -75,6 +78,8 @@ void CountBodyChars(TextFile& work, MailStats& s, const BodyPass& pass) {
   MarkerSearch markers;
   bool search = pass.find_marker;
   bool first = true;
+  // Wider vectors pay for asking the processor only on a long body.
+  const ScanWidth width = OpenedSize(work) >= kWideScanFrom ? BestScanWidth() : ScanWidth::kNarrow;
 
   for (;;) {
     // While the marker search goes on, each window holds a marker's length
@@ -95,26 +100,30 @@ void CountBodyChars(TextFile& work, MailStats& s, const BodyPass& pass) {
       }
       break;
     }
-    // The first character is counted before the end is tested, so a 26
-    // there is counted and passed; the marker search ends at it all the
-    // same.
-    const std::size_t from = first ? 1 : 0;
-    if (first && p[0] == kEndOfFileMark) search = false;
-    const void* eof = std::memchr(p + from, kEndOfFileMark, n - from);
-    const std::size_t text_end =
-        eof ? static_cast<std::size_t>(static_cast<const unsigned char*>(eof) - p) : n;
-    std::size_t m = text_end;
-    if (search) {
-      const char* w = window.data();
-      m = MarkerWindowEnd(n, text_end, eof != nullptr);
-      if (FindMarker(w, n, m, markers) < m) {
-        s.SevenPlus = true;
-        search = false;
-      } else {
-        PassMarkerWindow(markers, w, m);
+    std::size_t m = 0;
+    bool eof = false;
+    if (first && p[0] == kEndOfFileMark) {
+      // The first character is counted before the end is tested, so a 26
+      // there is counted and passed; the marker search ends at it all the
+      // same.
+      search = false;
+      m = 1;
+      CountClassesPlain(p, m, counts);
+    } else {
+      const std::size_t limit = search ? MarkerWindowEnd(n, n, false) : n;
+      const BlockScan block = ScanBlock(p, n, limit, search, counts, width);
+      m = block.counted;
+      eof = block.end_mark;
+      if (search) {
+        const char* w = window.data();
+        if (FindMarker(w, n, block.marker_from, m, markers) < m) {
+          s.SevenPlus = true;
+          search = false;
+        } else {
+          PassMarkerWindow(markers, w, m);
+        }
       }
     }
-    CountClasses(p, m, counts);
     if (pass.utf8_text) FindUtf8(p, m, utf8_pending, utf8);
     TakeBlock(end, p, m);
     total += static_cast<std::int64_t>(m);

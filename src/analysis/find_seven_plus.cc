@@ -78,11 +78,13 @@ bool IsMarkerLine(std::string_view line) {
   return line.substr(0, 6) == kSevenPlusMarker || line.substr(0, 9) == kTextMarker;
 }
 
-std::size_t FindMarker(const char* w, std::size_t n, std::size_t m, const MarkerSearch& s) {
+std::size_t FindMarker(const char* w, std::size_t n, std::size_t from, std::size_t m,
+                       const MarkerSearch& s) {
   // Only starts with four bytes after them in the window can hold " go_".
   const std::size_t four_fit = n > 3 ? n - 3 : 0;
   const std::size_t searchable = m < four_fit ? m : four_fit;
-  for (std::size_t i = 0;; ++i) {
+  if (from >= searchable) return m;
+  for (std::size_t i = from;; ++i) {
     i = FindCommonStart(w, i, searchable);
     if (i == searchable) return m;
     if (BeginsLine(w, i, s.before1, s.before2) && MarkerAt(w + i, n - i)) return i;
@@ -113,7 +115,7 @@ void FindSevenPlus(TextFile& f, Text255& line, MailStats& stats) {
     const std::size_t text_end =
         eof ? static_cast<std::size_t>(static_cast<const char*>(eof) - w) : n;
     const std::size_t m = MarkerWindowEnd(n, text_end, eof != nullptr);
-    const std::size_t at = FindMarker(w, n, m, search);
+    const std::size_t at = FindMarker(w, n, 0, m, search);
     if (at < m) {
       Advance(f, at);
       EndRunOnError(ReadLine(f, line), CheckSite::kSevenPlusRead);

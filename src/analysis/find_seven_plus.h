@@ -3,7 +3,8 @@
 // first 26.
 //
 // The search works on windows of the read buffer, so that the body pass
-// (analysis/count_body_chars.h) runs it in the same loop as its counts; a
+// (analysis/count_body_chars.h) runs it in the same loop as its counts,
+// from where the block scan (analysis/char_classes.h) saw " go_" begin; a
 // start of a line is decided in a window when a whole marker's length of
 // bytes follows it there, or when the text ends in the window.
 #ifndef MSGSIEVE_ANALYSIS_FIND_SEVEN_PLUS_H_
@@ -40,9 +41,10 @@ constexpr std::size_t MarkerWindowEnd(std::size_t n, std::size_t text_end, bool 
   return at_eof_mark || n < kLongestMarker ? text_end : n - (kLongestMarker - 1);
 }
 
-// The first start in w[0, m) of a window of n bytes where a marker line
+// The first start in w[from, m) of a window of n bytes where a marker line
 // begins, or m.
-std::size_t FindMarker(const char* w, std::size_t n, std::size_t m, const MarkerSearch& search);
+std::size_t FindMarker(const char* w, std::size_t n, std::size_t from, std::size_t m,
+                       const MarkerSearch& search);
 
 // Moves the search past w[0, m).
 void PassMarkerWindow(MarkerSearch& search, const char* w, std::size_t m);

@@ -7,6 +7,11 @@
 // Elsewhere it is 0, and every user has a plain path that gives the same
 // results. Defining MSGSIEVE_NO_VECTORS (e.g. CMAKE_CXX_FLAGS=
 // -DMSGSIEVE_NO_VECTORS) builds the plain paths on any machine, to test them.
+//
+// MSGSIEVE_WIDE_VECTORS is 1 on x86-64, where 32-byte vectors (AVX2) may be
+// there at run time although the build cannot assume them: code for them
+// is compiled per function (MSGSIEVE_WIDE_TARGET) and run only after
+// WideVectorsUsable said yes.
 #ifndef MSGSIEVE_BASE_BYTE_VECTORS_H_
 #define MSGSIEVE_BASE_BYTE_VECTORS_H_
 
@@ -18,10 +23,20 @@
 #define MSGSIEVE_BYTE_VECTORS 0
 #endif
 
+#if MSGSIEVE_BYTE_VECTORS && defined(__x86_64__)
+#define MSGSIEVE_WIDE_VECTORS 1
+#else
+#define MSGSIEVE_WIDE_VECTORS 0
+#endif
+
 #if MSGSIEVE_BYTE_VECTORS
 
 #include <cstddef>
 #include <cstring>
+
+#if MSGSIEVE_WIDE_VECTORS
+#include <cpuid.h>
+#endif
 
 namespace msgsieve {
 
@@ -44,6 +59,32 @@ inline Bytes SplatBytes(unsigned char c) {
   for (std::size_t i = 0; i < kVectorBytes; ++i) v[i] = c;
   return v;
 }
+
+#if MSGSIEVE_WIDE_VECTORS
+
+#define MSGSIEVE_WIDE_TARGET __attribute__((target("avx2")))
+
+inline constexpr std::size_t kWideVectorBytes = 32;
+
+typedef unsigned char WideBytes __attribute__((vector_size(kWideVectorBytes)));
+typedef signed char WideSignedBytes __attribute__((vector_size(kWideVectorBytes)));
+
+// True when the processor has AVX2 and the system saves its registers. It
+// asks the processor three times (each a trap on a virtual machine), so a
+// caller asks once, and only where the work is long enough to gain.
+inline bool WideVectorsUsable() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid_max(0, nullptr) < 7) return false;
+  __cpuid(1, a, b, c, d);
+  if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) return false;
+  unsigned xcr0_lo = 0, xcr0_hi = 0;
+  __asm__("xgetbv" : "=a"(xcr0_lo), "=d"(xcr0_hi) : "c"(0));
+  if ((xcr0_lo & 0x6) != 0x6) return false;  // the SSE and AVX register state
+  __cpuid_count(7, 0, a, b, c, d);
+  return (b & bit_AVX2) != 0;
+}
+
+#endif  // MSGSIEVE_WIDE_VECTORS
 
 }  // namespace msgsieve
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -187,6 +188,69 @@ TEST(CharClassesTest, VectorPathEqualsPlainPathOnRandomBuffers) {
       CountClassesPlain(bytes.data() + offset, n, plain);
       CountClasses(bytes.data() + offset, n, vector);
       ExpectSameCounts(vector, plain);
+    }
+  }
+}
+
+// The body pass's block scan agrees with memchr and the table on every
+// width the machine runs: the count stops at the first 26 wherever it lies
+// (inside a vector group, in the bytes kept back for the marker search,
+// beyond the last whole group), and no " go_" before marker_from is passed
+// over, at every place around the group and flush edges.
+TEST(CharClassesTest, BlockScanAgreesWithThePlainScanAtEveryEdge) {
+  std::mt19937 random(1926);
+  std::vector<ScanWidth> widths = {ScanWidth::kNarrow};
+  if (BestScanWidth() == ScanWidth::kWide) widths.push_back(ScanWidth::kWide);
+  const std::size_t kSize = 16400;
+  std::vector<unsigned char> bytes(kSize);
+  for (unsigned char& b : bytes) {
+    do b = static_cast<unsigned char>(random());
+    while (b == 26 || b == ' ' || b == '_');
+  }
+  // Places around the edges of the vectors (16 and 32 bytes), of their
+  // groups (32 and 128 bytes) and of the lane-counter flushes (every 4064
+  // and 8064 bytes).
+  std::vector<std::size_t> places = {0, 1, 2, 3, 4, 5};
+  for (std::size_t edge : {16u, 32u, 64u, 128u, 4064u, 8064u, 8128u, 16128u, 16256u}) {
+    for (std::size_t d = edge - 4; d <= edge + 4; ++d) places.push_back(d);
+  }
+  // 0: a 26 at place; 1: " go_" at place; 2: that and a 26 eight bytes on;
+  // 3: a blank and an underscore three bytes on that are not " go_".
+  const char* const kStarts[] = {"", " go_", " go_", " gx_"};
+  for (std::size_t n : {0u, 3u, 9u, 63u, 64u, 131u, 4100u, 16400u}) {
+    for (std::size_t place : places) {
+      if (place >= n) continue;
+      for (int kind = 0; kind < 4; ++kind) {
+        std::vector<unsigned char> block(bytes.begin(), bytes.begin() + n);
+        const bool start = kind >= 1 && place + 3 < n;
+        if (kind == 0) block[place] = 26;
+        if (start) std::memcpy(&block[place], kStarts[kind], 4);
+        if (kind == 2 && place + 8 < n) block[place + 8] = 26;
+        for (std::size_t limit : {n, n >= 8 ? n - 8 : 0}) {
+          for (bool marker : {false, true}) {
+            ClassCounts want_counts;
+            const BlockScan want = ScanBlockPlain(block.data(), n, limit, marker, want_counts);
+            for (ScanWidth width : widths) {
+              SCOPED_TRACE(::testing::Message()
+                           << "n " << n << " place " << place << " kind " << kind << " limit "
+                           << limit << " marker " << marker << " wide "
+                           << (width == ScanWidth::kWide));
+              ClassCounts got_counts;
+              const BlockScan got = ScanBlock(block.data(), n, limit, marker, got_counts, width);
+              EXPECT_EQ(got.counted, want.counted);
+              EXPECT_EQ(got.end_mark, want.end_mark);
+              ExpectSameCounts(got_counts, want_counts);
+              if (!marker) {
+                EXPECT_EQ(got.marker_from, got.counted);
+              } else if (start && kind <= 2) {
+                EXPECT_LE(got.marker_from, place);
+              } else {
+                EXPECT_LE(got.marker_from, got.counted);
+              }
+            }
+          }
+        }
+      }
     }
   }
 }
