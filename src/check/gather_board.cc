@@ -168,6 +168,22 @@ bool SameDirectory(const char* a, const char* b) {
   return x == y;
 }
 
+namespace {
+
+// dir + "/" + name in joined; a path longer than any the system takes is
+// the empty one, which names no file (never a cut one, which might).
+std::string_view JoinPath(std::string_view dir, std::string_view name, char (&joined)[kMaxPath]) {
+  FormatBuffer b = StartFormat(joined, sizeof joined);
+  PutText(b, dir);
+  PutText(b, "/");
+  PutText(b, name);
+  const int len = EndFormat(b);
+  if (len <= 0 || static_cast<std::size_t>(len) >= sizeof joined) return {};
+  return std::string_view(joined, static_cast<std::size_t>(len));
+}
+
+}  // namespace
+
 void GatherFilter(const char* fdir, CheckFacts& f) {
   FilterFacts& m = f.filter;
   m = FilterFacts{};
@@ -177,12 +193,7 @@ void GatherFilter(const char* fdir, CheckFacts& f) {
   std::string_view dir(fdir);
   while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
   char joined[kMaxPath];
-  FormatBuffer b = StartFormat(joined, sizeof joined);
-  PutText(b, dir);
-  PutText(b, "/");
-  PutText(b, kFilterName);
-  const int len = EndFormat(b);
-  SetPath(m.path, std::string_view(joined, len > 0 ? static_cast<std::size_t>(len) : 0));
+  SetPath(m.path, JoinPath(dir, kFilterName, joined));
   SetPath(m.dir, f.builtin_dir.View());
   struct stat st;
   if (::lstat(m.path.text, &st) != 0) {
@@ -224,12 +235,7 @@ void GatherFbbUsers(const char* data_dir, CheckFacts& f) {
   u = FbbUsersFacts{};
   if (data_dir == nullptr) return;
   char joined[kMaxPath];
-  FormatBuffer b = StartFormat(joined, sizeof joined);
-  PutText(b, data_dir);
-  PutText(b, "/");
-  PutText(b, kFbbUsersName);
-  const int len = EndFormat(b);
-  SetPath(u.file, std::string_view(joined, len > 0 ? static_cast<std::size_t>(len) : 0));
+  SetPath(u.file, JoinPath(data_dir, kFbbUsersName, joined));
   const int fd = ::open(u.file.text, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     u.error = errno;
