@@ -109,21 +109,37 @@ std::string Record(const std::string& path, long long start, long long end, char
   return line;
 }
 
+// An import file holding `old`, and its lock holding one line; a channel
+// open for appending on the import file, in a whole write journaled in the
+// lock after its line.
+struct JournaledImport {
+  explicit JournaledImport(const std::string& old) {
+    WriteFile(dir.File("mail.in"), old);
+    WriteFile(dir.File("mail.lck"), "line\n");
+    journal = ::open(dir.File("mail.lck").c_str(), O_RDWR);
+    f = NewChannel(dir.File("mail.in"));
+    opened = OpenAppend(*f);
+    BeginWhole(*f);
+    JournalWholeWrites(*f, journal, 5, "mail.lck");
+  }
+  ~JournaledImport() { ::close(journal); }
+  ScratchDir dir;
+  int journal = -1;
+  int opened = -1;
+  std::unique_ptr<TextFile> f;
+};
+
 // Before the file gets a whole text, the journal holds its record and its
 // copy, behind what the journal file held before `at`; a text that goes in
 // pieces counts them all (the record ends "w" with the last).
 TEST(WholeWriteTest, TheJournalHoldsTheRecordAndTheCopy) {
   for (std::size_t bytes : {std::size_t{1000}, kWholeBufferSize + 100000}) {
     SCOPED_TRACE(bytes);
-    ScratchDir dir;
     const std::string old = "earlier\r\n";
-    WriteFile(dir.File("mail.in"), old);
-    WriteFile(dir.File("mail.lck"), "line\n");
-    int journal = ::open(dir.File("mail.lck").c_str(), O_RDWR);
-    auto f = NewChannel(dir.File("mail.in"));
-    ASSERT_EQ(OpenAppend(*f), 0);
-    BeginWhole(*f);
-    JournalWholeWrites(*f, journal, 5, "mail.lck");
+    JournaledImport import(old);
+    ScratchDir& dir = import.dir;
+    TextFile* f = import.f.get();
+    ASSERT_EQ(import.opened, 0);
     const std::string line(98, 'z');
     std::size_t written = 0;
     for (; written < bytes; written += 100) ASSERT_EQ(WriteLine(*f, line), 0);
@@ -135,7 +151,6 @@ TEST(WholeWriteTest, TheJournalHoldsTheRecordAndTheCopy) {
     const std::string want =
         "line\n" + Record(dir.File("mail.in"), old.size(), old.size() + bytes, 'w') + text;
     EXPECT_TRUE(ReadFile(dir.File("mail.lck")) == want);
-    ::close(journal);
   }
 }
 
@@ -242,15 +257,11 @@ TEST(WholeWriteTest, AnAbandonedWholeTextIsWithdrawnWhereTheJournalProvesIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
     const std::string old = "earlier\r\n";
-    WriteFile(dir.File("mail.in"), old);
-    WriteFile(dir.File("mail.lck"), "line\n");
-    int journal = ::open(dir.File("mail.lck").c_str(), O_RDWR);
-    auto f = NewChannel(dir.File("mail.in"));
-    ASSERT_EQ(OpenAppend(*f), 0);
-    BeginWhole(*f);
-    JournalWholeWrites(*f, journal, 5, "mail.lck");
+    JournaledImport import(old);
+    ScratchDir& dir = import.dir;
+    TextFile* f = import.f.get();
+    ASSERT_EQ(import.opened, 0);
     const std::string line(98, 'z');
     for (std::size_t n = 0; n < c.bytes; n += 100) ASSERT_EQ(WriteLine(*f, line), 0);
     const std::size_t reached = ReadFile(dir.File("mail.in")).size() - old.size();
@@ -271,7 +282,6 @@ TEST(WholeWriteTest, AnAbandonedWholeTextIsWithdrawnWhereTheJournalProvesIt) {
     } else {
       EXPECT_EQ(text.size(), old.size() + reached + 1 + 7);
     }
-    ::close(journal);
   }
 }
 
