@@ -178,7 +178,8 @@ std::string_view JoinPath(std::string_view dir, std::string_view name, char (&jo
   PutText(b, "/");
   PutText(b, name);
   const int len = EndFormat(b);
-  if (len <= 0 || static_cast<std::size_t>(len) >= sizeof joined) return {};
+  if (len <= 0 || static_cast<std::size_t>(len) >= sizeof joined)
+    return std::string_view(joined, 0);
   return std::string_view(joined, static_cast<std::size_t>(len));
 }
 
