@@ -69,8 +69,9 @@ namespace {
 // vector of unsigned bytes, S that of signed ones. Its helpers are always
 // inlined, so a 32-byte vector never crosses a call, and the compilers'
 // note that such a call would pass it differently without AVX does not
-// apply (GCC gives it where it instantiates the templates, at the end of
-// the file, so it is off for the whole file).
+// apply. Clang honours the pragma; GCC gives the note where it
+// instantiates the templates, past any pragma, so the build turns it off
+// for this file too (CMakeLists.txt).
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 template <class U>
