@@ -274,7 +274,9 @@ int MendTornWrite(int journal_fd, std::int64_t at, const char* path, bool* cut) 
 }
 
 int AbandonWhole(TextFile& f, bool* withdrawn) {
-  *withdrawn = true;
+  // A channel that was in no whole write (a character device) wrote its
+  // bytes as they came: nothing can be taken back.
+  *withdrawn = f.whole;
   if (!f.whole) return kIoOk;
   int code = kIoOk;
   if (f.whole_flushed > 0) {

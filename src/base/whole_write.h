@@ -52,7 +52,8 @@ int MendTornWrite(int journal_fd, std::int64_t at, const char* path, bool* cut);
 // already reached the file (the pieces of a text larger than
 // kWholeBufferSize) is cut back only when the journal proves it the
 // channel's own, as MendTornWrite does. *withdrawn tells whether the file
-// now holds none of the text. Gives an IoCode.
+// now holds none of the text (never for a channel in no whole write, whose
+// bytes went out as they came). Gives an IoCode.
 int AbandonWhole(TextFile& f, bool* withdrawn);
 
 }  // namespace msgsieve
