@@ -59,8 +59,10 @@ bool MarkWholeStart(TextFile& f, FileIdentity* id) {
 }
 
 // A write of a whole text failed: cut the file back to its length before
-// the text, so that it never ends inside one.
+// the text, so that it never ends inside one. Its length is then looked at
+// again by the next whole text.
 void CutBackWhole(TextFile& f) {
+  f.known_size = -1;
   if (f.whole_start < 0) return;
   if (::ftruncate(f.fd, static_cast<off_t>(f.whole_start)) == 0) {
     ::lseek(f.fd, static_cast<off_t>(f.whole_start), SEEK_SET);
@@ -186,7 +188,6 @@ int channel::FlushBuffer(TextFile& f, bool last) {
     }
     if (int code = JournalPiece(f, id, last)) {  // nothing of the piece written yet
       f.len = 0;
-      f.known_size = -1;
       CutBackWhole(f);
       return code;
     }
@@ -196,7 +197,6 @@ int channel::FlushBuffer(TextFile& f, bool last) {
   if (code == kIoOk && f.known_size >= 0) f.known_size += static_cast<std::int64_t>(f.len);
   f.len = 0;
   if (code != kIoOk) {
-    f.known_size = -1;  // looked at again by the next whole text
     CutBackWhole(f);
     return WriteFailed(f, code);
   }
