@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/format_buffer.h"
+#include "base/join_path.h"
 #include "base/lf_lines.h"
 #include "check/check_rules.h"
 #include "check/gather_facts.h"
@@ -168,23 +168,6 @@ bool SameDirectory(const char* a, const char* b) {
   return x == y;
 }
 
-namespace {
-
-// dir + "/" + name in joined; a path longer than any the system takes is
-// the empty one, which names no file (never a cut one, which might).
-std::string_view JoinPath(std::string_view dir, std::string_view name, char (&joined)[kMaxPath]) {
-  FormatBuffer b = StartFormat(joined, sizeof joined);
-  PutText(b, dir);
-  PutText(b, "/");
-  PutText(b, name);
-  const int len = EndFormat(b);
-  if (len <= 0 || static_cast<std::size_t>(len) >= sizeof joined)
-    return std::string_view(joined, 0);
-  return std::string_view(joined, static_cast<std::size_t>(len));
-}
-
-}  // namespace
-
 void GatherFilter(const char* fdir, CheckFacts& f) {
   FilterFacts& m = f.filter;
   m = FilterFacts{};
@@ -194,7 +177,8 @@ void GatherFilter(const char* fdir, CheckFacts& f) {
   std::string_view dir(fdir);
   while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
   char joined[kMaxPath];
-  SetPath(m.path, JoinPath(dir, kFilterName, joined));
+  if (!JoinPath(dir, kFilterName, joined, sizeof joined)) joined[0] = '\0';  // names no file
+  SetPath(m.path, joined);
   SetPath(m.dir, f.builtin_dir.View());
   struct stat st;
   if (::lstat(m.path.text, &st) != 0) {
@@ -236,7 +220,8 @@ void GatherFbbUsers(const char* data_dir, CheckFacts& f) {
   u = FbbUsersFacts{};
   if (data_dir == nullptr) return;
   char joined[kMaxPath];
-  SetPath(u.file, JoinPath(data_dir, kFbbUsersName, joined));
+  if (!JoinPath(data_dir, kFbbUsersName, joined, sizeof joined)) joined[0] = '\0';  // names no file
+  SetPath(u.file, joined);
   const int fd = ::open(u.file.text, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     u.error = errno;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "base/join_path.h"
 #include "host/fbb_conf.h"
 
 namespace msgsieve {
@@ -123,15 +124,7 @@ bool FindDirmesPath(char* out, std::size_t size) {
   if (data.source != FbbSettingSource::kFile) return false;
   const std::string_view dir = data.has_value ? data.value.View() : kFbbDefaultData;
   if (dir.empty() || dir.front() != '/') return false;
-  const bool slash = dir.back() == '/';
-  const std::size_t name = std::strlen(kDirmesFileName);
-  const std::size_t total = dir.size() + (slash ? 0 : 1) + name;
-  if (total + 1 > size) return false;
-  std::memcpy(out, dir.data(), dir.size());
-  std::size_t n = dir.size();
-  if (!slash) out[n++] = '/';
-  std::memcpy(out + n, kDirmesFileName, name + 1);
-  return true;
+  return JoinPath(dir, kDirmesFileName, out, size);
 }
 
 bool FindHeldTitle(std::string_view type, std::string_view from, std::string_view to,

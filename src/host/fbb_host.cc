@@ -11,6 +11,7 @@
 
 #include "base/bounded_string.h"
 #include "base/dos_files.h"
+#include "base/join_path.h"
 
 #ifndef MSGSIEVE_DEFAULT_FBB_DIR
 #define MSGSIEVE_DEFAULT_FBB_DIR "/var/lib/ax25/fbb"
@@ -28,16 +29,9 @@ const char* BuiltInFbbDirectory() {
 }
 
 bool FbbDirectoryFile(std::string_view name, char* out, std::size_t size) {
-  const char* dir = FbbDirectory();
-  std::size_t dir_len = std::strlen(dir);
-  while (dir_len > 1 && dir[dir_len - 1] == '/') --dir_len;
-  if (dir_len + 1 + name.size() + 1 > size) return false;
-  std::memcpy(out, dir, dir_len);
-  std::size_t at = dir_len;
-  if (at == 0 || out[at - 1] != '/') out[at++] = '/';
-  std::memcpy(out + at, name.data(), name.size());
-  out[at + name.size()] = '\0';
-  return true;
+  std::string_view dir = FbbDirectory();
+  while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
+  return JoinPath(dir, name, out, size);
 }
 
 namespace {
