@@ -10,6 +10,24 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
+
+# As root, the lock, fault and --check tests also run as nobody, from this
+# checkout: where nobody cannot reach it (a checkout below a directory of
+# mode 0700, as mktemp -d makes), the suite runs from a copy that nobody
+# can reach, without the build directory.
+if [ "$(id -u)" = 0 ] && [ -z "${MSGSIEVE_TESTS_COPY:-}" ] &&
+  ! setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups test -r tools/test-all.sh \
+    2>/dev/null; then
+  copy=$(mktemp -d "${TMPDIR:-/tmp}/msgsieve-tests.XXXXXX")
+  chmod 755 "$copy"
+  tar -C . --exclude=./build -cf - . | tar -C "$copy" -xf -
+  echo "test-all: nobody cannot reach $(pwd); the tests run from $copy"
+  status=0
+  MSGSIEVE_TESTS_COPY=1 bash "$copy/tools/test-all.sh" || status=$?
+  if [ "$status" = 0 ]; then rm -rf "$copy"; else echo "test-all: failed; the copy stays in $copy"; fi
+  exit "$status"
+fi
+
 bash tools/check-layers.sh
 
 jobs=$(nproc)
