@@ -16,7 +16,7 @@ bash tools/install-deps.sh
 # mode 0700, as mktemp -d makes), the suite runs from a copy that nobody
 # can reach, without the build directory.
 if [ "$(id -u)" = 0 ] && [ -z "${MSGSIEVE_TESTS_COPY:-}" ] &&
-  ! setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups test -r tools/test-all.sh \
+  ! setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups test -r "$PWD/tools/test-all.sh" \
     2>/dev/null; then
   copy=$(mktemp -d "${TMPDIR:-/tmp}/msgsieve-tests.XXXXXX")
   chmod 755 "$copy"
